@@ -1,0 +1,29 @@
+// Code page 437: the PC's character set, as glyph bytes and as Unicode.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace cp437 {
+
+// The Unicode character drawn for each glyph byte, the control range as
+// its pictures (3 is a heart, 12 the female sign), 127 a house, 255 a
+// no-break space.
+extern const char32_t toUnicode[256];
+
+// The glyph byte for a Unicode character, or -1 when the PC has none.
+// Accepts the table's characters and a few look-alikes (Greek beta for the
+// sharp s, micro for mu, ohm for omega).
+int fromUnicode(char32_t c);
+
+// Appends one character as UTF-8.
+void appendUtf8(std::string& out, char32_t c);
+
+// Reads one UTF-8 character from text[at..end); returns its length in bytes
+// and stores it in c, or returns 0 for a malformed or cut-off sequence.
+std::size_t decodeUtf8(const unsigned char* text, std::size_t length, char32_t& c);
+
+// Glyph bytes to UTF-8, one character a byte.
+std::string toUtf8(const std::string& glyphs);
+
+}  // namespace cp437

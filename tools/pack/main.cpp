@@ -1,0 +1,201 @@
+// qvpack: checks the issue's content and packs it into C++ sources.
+//
+//   qvpack --check FILE...                 check single files
+//   qvpack --out DIR [--draft] UNIT...     check and pack whole units
+//
+// Faults are printed as file:line:column: error: message, and the exit
+// status is 1 when there was any. With --draft, a missing or faulty file is
+// packed as a stand-in page and its faults are printed as warnings, so that
+// the program builds while the issue is being written.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/pack/catalogue_rules.h"
+#include "tools/pack/screen_rules.h"
+
+namespace {
+
+using pack::Diagnostic;
+using pack::Entry;
+using pack::EntryKind;
+using pack::Fault;
+using pack::ScreenKind;
+using pack::SourceText;
+using pack::Unit;
+
+bool readFile(const std::string& path, std::string& contents) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  contents = buffer.str();
+  return true;
+}
+
+void report(const std::vector<Fault>& faults, const char* level) {
+  for (const Fault& f : faults)
+    std::cerr << f.file << ":" << f.where.line << ":" << f.where.column << ": " << level << ": " << f.where.message
+              << "\n";
+}
+
+enum class Role { Art, Page, Help };
+
+// Checks one file in its role and gives its packed bytes.
+bool packFile(const std::string& path, Role role, std::string& packed, std::vector<Fault>& faults) {
+  std::string raw;
+  if (!readFile(path, raw)) {
+    faults.push_back({path, {1, 1, "cannot read the file"}});
+    return false;
+  }
+  std::vector<Diagnostic> found;
+  SourceText text = role == Role::Art ? pack::readArtSource(raw) : pack::readPageSource(raw, found);
+  if (role == Role::Help)
+    packed = pack::joinHelpText(text, found);
+  else {
+    pack::checkScreen(text, role == Role::Art ? ScreenKind::Art : ScreenKind::ArticlePage, found);
+    packed = text.bytes;
+  }
+  for (const Diagnostic& d : found) faults.push_back({path, d});
+  return found.empty();
+}
+
+std::string baseName(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string directoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+// Every file a unit names, with its role.
+std::vector<std::pair<std::string, Role>> filesOf(const Unit& unit) {
+  std::vector<std::pair<std::string, Role>> files;
+  for (const Entry& e : unit.entries) {
+    switch (e.kind) {
+      case EntryKind::Section:
+      case EntryKind::ItemScreen:
+      case EntryKind::NamedScreen: files.push_back({e.file, Role::Art}); break;
+      case EntryKind::HelpText: files.push_back({e.file, Role::Help}); break;
+      case EntryKind::Article:
+        for (const std::string& page : pack::pageFiles(e)) {
+          bool shared = false;  // two items may share one article's pages
+          for (const auto& known : files) shared = shared || known.first == page;
+          if (!shared) files.push_back({page, Role::Page});
+        }
+        break;
+      case EntryKind::Notice:
+        for (const std::string& page : pack::pageFiles(e)) files.push_back({page, Role::Art});
+        break;
+      case EntryKind::SubMenu: break;
+    }
+  }
+  return files;
+}
+
+bool loadUnit(const std::string& directory, Unit& unit, std::vector<Fault>& faults) {
+  std::string listing;
+  if (!readFile(directory + "/unit.txt", listing)) {
+    faults.push_back({directory + "/unit.txt", {1, 1, "cannot read the unit's listing"}});
+    return false;
+  }
+  return pack::parseUnit(directory, listing, unit, faults);
+}
+
+// The role a file has in its unit's listing; by its extension if unlisted.
+Role roleOf(const std::string& path) {
+  Unit unit;
+  std::vector<Fault> ignored;
+  if (loadUnit(directoryOf(path), unit, ignored))
+    for (const auto& [file, role] : filesOf(unit))
+      if (file == baseName(path)) return role;
+  return path.size() > 4 && path.compare(path.size() - 4, 4, ".txt") == 0 ? Role::Page : Role::Art;
+}
+
+int checkFiles(const std::vector<std::string>& paths) {
+  std::vector<Fault> faults;
+  for (const std::string& path : paths) {
+    std::string packed;
+    packFile(path, roleOf(path), packed, faults);
+  }
+  report(faults, "error");
+  return faults.empty() ? 0 : 1;
+}
+
+std::string standIn(const std::string& path) { return "\x1b[2J\x1b[0m(not yet in the issue: " + path + ")\n"; }
+
+void writeIfChanged(const std::string& path, const std::string& contents) {
+  std::string old;
+  if (readFile(path, old) && old == contents) return;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << contents;
+}
+
+std::string outputName(const std::string& directory) {
+  std::string name = baseName(directory);
+  for (char& c : name)
+    if (c == '-') c = '_';
+  return name + ".cpp";
+}
+
+int packUnits(const std::string& outDir, bool draft, const std::vector<std::string>& directories) {
+  std::vector<Fault> errors, warnings;
+  std::vector<Unit> units;
+  for (std::string directory : directories) {
+    while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+    Unit unit;
+    if (!loadUnit(directory, unit, errors)) continue;
+    pack::checkAgainstCatalogue(unit, errors);
+    units.push_back(unit);
+  }
+  if (directories.size() > 1) pack::checkCatalogueComplete(units, errors);
+
+  std::vector<std::pair<std::string, std::string>> outputs;
+  for (const Unit& unit : units) {
+    pack::PackedFiles packed;
+    for (const auto& [file, role] : filesOf(unit)) {
+      std::string path = unit.directory + "/" + file;
+      std::vector<Fault> faults;
+      std::string bytes;
+      bool good = packFile(path, role, bytes, faults);
+      if (good || !draft) {
+        packed[file] = bytes;
+      } else {
+        packed[file] = role == Role::Help ? std::string(833, ' ') : standIn(path);
+      }
+      auto& sink = draft ? warnings : errors;
+      sink.insert(sink.end(), faults.begin(), faults.end());
+    }
+    outputs.push_back({outDir + "/" + outputName(unit.directory), pack::emitUnit(unit, packed)});
+  }
+  report(warnings, "warning");
+  report(errors, "error");
+  if (!errors.empty()) return 1;
+  for (const auto& [path, source] : outputs) writeIfChanged(path, source);
+  return 0;
+}
+
+int usage() {
+  std::cerr << "usage: qvpack --check FILE...\n       qvpack --out DIR [--draft] UNIT...\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() >= 2 && args[0] == "--check") return checkFiles({args.begin() + 1, args.end()});
+  if (args.size() >= 3 && args[0] == "--out") {
+    std::string outDir = args[1];
+    bool draft = args[2] == "--draft";
+    std::vector<std::string> units(args.begin() + (draft ? 3 : 2), args.end());
+    if (units.empty()) return usage();
+    return packUnits(outDir, draft, units);
+  }
+  return usage();
+}
