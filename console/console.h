@@ -1,0 +1,98 @@
+// The console services the magazine's loops call, by the names the loops
+// use: the output stream (puts, printf), the windowed output (window,
+// textcolor, textbackground, clrscr, cputs, cprintf, gettext, puttext), the
+// keyboard (getch, getche, kbhit), text files (fopen, fputc, fclose), memory
+// blocks (malloc, free) and the way out (exit).
+//
+// Each service works on the one Console installed at start-up; a test
+// installs a console of its own with a scripted keyboard. Apart from that
+// pointer, all state lives in the Console.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "console/ansi.h"
+#include "console/grid.h"
+#include "console/window.h"
+
+namespace con {
+
+struct Console;
+
+// What stands behind the console: where keys come from and where the screen
+// goes. The terminal is one backend, a test's script another.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Waits for one key byte, bringing the screen up to date first. Never
+  // returns at the end of input: the backend ends the program instead.
+  virtual int readKey(Console& console) = 0;
+  // True when a key byte is waiting; consumes nothing.
+  virtual bool keyWaiting(Console& console) = 0;
+  // Ends the program with the status, leaving the screen as it stands.
+  [[noreturn]] virtual void exit(Console& console, int status) = 0;
+};
+
+// Opens a file for writing under its platform name; the console's fopen
+// uses the system's fopen unless a backend sets a policy of its own.
+using FileOpener = FILE* (*)(const std::string& name);
+
+struct Console {
+  Grid grid;
+  AnsiParser parser;
+  Window window;
+  Backend* backend = nullptr;
+  uint64_t writes = 0;               // output operations so far: anything that may change the screen
+  std::string* streamLog = nullptr;  // when set, every byte the stream interprets is kept here
+  FileOpener openForWriting = nullptr;
+  std::vector<void*> blocks;         // taken by malloc and not yet given back
+  std::vector<FILE*> files;          // opened by fopen and not yet closed
+  int refuseBlocks = 0;              // malloc fails this many times (for tests)
+
+  // Gives back the blocks and closes the files still held; used on the way out.
+  void releaseAll();
+};
+
+// Installs a console for the services; gives back the one installed before.
+Console* install(Console* console);
+Console& current();
+
+// The output stream. Every "\n" reaches the screen as 13 10.
+void puts(const char* text);   // the text, then a newline
+void printf(const char* text); // the text alone; no conversions
+void streamBytes(const char* bytes, std::size_t length);
+
+// The windowed output; coordinates 1-based, both ends included.
+int window(int left, int top, int right, int bottom);  // 1 when set, 0 when refused
+void textcolor(int colour);
+void textbackground(int colour);
+void clrscr();
+void cputs(const char* text);
+void cprintf(const char* format, const char* text);  // "%s" stands for the text
+int gettext(int left, int top, int right, int bottom, void* buffer);
+int puttext(int left, int top, int right, int bottom, const void* buffer);
+void putch(int byte);
+
+// The keyboard. An extended key is 0, then its scan code.
+int getch();
+int getche();  // as getch, echoing the byte through the windowed output
+int kbhit();
+
+// Text files: "\n" is stored as 13 10, every other byte unchanged. The name
+// is in code page 437, as typed; the file is created under the same
+// characters in UTF-8, the file system's encoding. Null on failure; fputc
+// gives EOF and fclose nonzero when writing failed.
+FILE* fopen(const char* name, const char* mode);
+int fputc(int byte, FILE* file);
+int fclose(FILE* file);
+
+void* malloc(std::size_t size);
+void free(void* block);
+
+// Closes open files, then ends the program through the backend.
+[[noreturn]] void exit(int status);
+
+}  // namespace con
