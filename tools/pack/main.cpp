@@ -145,6 +145,7 @@ std::string outputName(const std::string& directory) {
 
 int packUnits(const std::string& outDir, bool draft, const std::vector<std::string>& directories) {
   std::vector<Fault> errors, warnings;
+  int notYetWritten = 0;
   std::vector<Unit> units;
   for (std::string directory : directories) {
     while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
@@ -162,6 +163,12 @@ int packUnits(const std::string& outDir, bool draft, const std::vector<std::stri
       std::string path = unit.directory + "/" + file;
       std::vector<Fault> faults;
       std::string bytes;
+      std::ifstream exists(path);
+      if (draft && !exists) {
+        ++notYetWritten;
+        packed[file] = role == Role::Help ? std::string(833, ' ') : standIn(path);
+        continue;
+      }
       bool good = packFile(path, role, bytes, faults);
       if (good || !draft) {
         packed[file] = bytes;
@@ -174,6 +181,8 @@ int packUnits(const std::string& outDir, bool draft, const std::vector<std::stri
     outputs.push_back({outDir + "/" + outputName(unit.directory), pack::emitUnit(unit, packed)});
   }
   report(warnings, "warning");
+  if (notYetWritten > 0)
+    std::cerr << "qvpack: warning: " << notYetWritten << " files of the issue are not written yet\n";
   report(errors, "error");
   if (!errors.empty()) return 1;
   for (const auto& [path, source] : outputs) writeIfChanged(path, source);
