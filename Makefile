@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test bench install fuzz check-content clean
+.PHONY: all build run test bench install fuzz fuzz-build check-content clean
 
 all: build
 
@@ -14,15 +14,37 @@ build:
 run: build
 	@./build/quorvalis $(ARGS)
 
-# Every test twice: in the release build, then under ASan and UBSan.
+# Every test twice: in the release build, then under ASan and UBSan; then a
+# short run of every fuzzer (clang, libFuzzer).
 test:
 	@tools/deps.sh test
+	@tools/deps.sh fuzz
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build -j $(JOBS)
 	@cd build && ctest --output-on-failure -j $(JOBS)
 	@cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUORVALIS_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-sanitize -j $(JOBS)
 	@cd build-sanitize && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz-build
+	@cd build-fuzz && ctest --output-on-failure -j $(JOBS)
+
+fuzz-build:
+	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVALIS_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+
+# The long runs: ten million executions or ten minutes for each fuzzer.
+FUZZ_RUNS ?= 10000000
+FUZZ_SECONDS ?= 600
+fuzz:
+	@tools/deps.sh fuzz
+	@$(MAKE) --no-print-directory fuzz-build
+	@for f in $$(find build-fuzz/fuzz -maxdepth 1 -type f -executable -name 'fuzz_*' | sort); do \
+	  n=$$(basename $$f); mkdir -p build-fuzz/fuzz/corpus/$$n; \
+	  echo "== $$n"; \
+	  $$f -runs=$(FUZZ_RUNS) -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+	    build-fuzz/fuzz/corpus/$$n $$(cat build-fuzz/fuzz/$$n.seeds 2>/dev/null) 2>&1 | \
+	    grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|Done|==.*ERROR|SUMMARY)" || exit 1; \
+	done
 
 bench:
 	@tools/deps.sh test

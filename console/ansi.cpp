@@ -75,15 +75,16 @@ using Handler = void (*)(Grid&, const AnsiParser&);
 struct FinalTable {
   Handler handlers[128] = {};
   constexpr FinalTable() {
-    handlers['A'] = cursorUp;
-    handlers['C'] = cursorRight;
-    handlers['D'] = cursorLeft;
-    handlers['H'] = cursorPosition;
-    handlers['J'] = eraseDisplay;
-    handlers['m'] = selectRendition;
-    handlers['s'] = savePosition;
-    handlers['u'] = restorePosition;
+    set('A', cursorUp);
+    set('C', cursorRight);
+    set('D', cursorLeft);
+    set('H', cursorPosition);
+    set('J', eraseDisplay);
+    set('m', selectRendition);
+    set('s', savePosition);
+    set('u', restorePosition);
   }
+  constexpr void set(char final, Handler handler) { handlers[static_cast<unsigned char>(final)] = handler; }
 };
 constexpr FinalTable kFinals;
 
