@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "console/cp437.h"
 
 namespace con {
@@ -150,6 +152,13 @@ int fclose(FILE* file) {
   bool failed = std::ferror(file) != 0;
   failed = std::fclose(file) != 0 || failed;
   return failed ? EOF : 0;
+}
+
+int removeRegularFile(const char* name) {
+  std::string platformName = cp437::toUtf8(name);
+  struct stat status;
+  if (stat(platformName.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+  return std::remove(platformName.c_str()) == 0 ? 0 : -1;
 }
 
 void* malloc(std::size_t size) {

@@ -88,6 +88,10 @@ int kbhit();
 FILE* fopen(const char* name, const char* mode);
 int fputc(int byte, FILE* file);
 int fclose(FILE* file);
+// Removes the named file (code page 437 as typed, as for fopen) when it is
+// a regular file; a device, a directory or a missing name is left alone.
+// 0 when a file was removed.
+int removeRegularFile(const char* name);
 
 void* malloc(std::size_t size);
 void free(void* block);
