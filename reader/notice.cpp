@@ -1,0 +1,28 @@
+// The notice viewer: paged like an article, but F2 only says that notices
+// cannot be saved.
+#include "console/console.h"
+#include "reader/reader.h"
+#include "shell/shell.h"
+
+void showCannotSave() {
+  drawDialogBox();
+  con::cputs(
+      "\n\r\n\r   Sorry.\n\r   Announcement and\n\r   NewsStand Information cannot\n\r   be saved to a file.\n\r\n\r"
+      "   Hit any key to continue. . .");
+  con::getch();
+}
+
+void viewNotice(const Notice& notice) {
+  int16_t current = 0;
+  showScreen(notice.pages[current]);
+  for (;;) {
+    int16_t next = pagePrompt(current, notice.pageCount);
+    if (next == PAGE_LEAVE || next == notice.pageCount) return;
+    if (next == PAGE_SAVE) {
+      showCannotSave();
+      next = 0;
+    }
+    current = next;
+    showScreen(notice.pages[current]);
+  }
+}

@@ -1,0 +1,141 @@
+// Saving an article: the dialog that asks for the file name and opens the
+// file, and the writer that puts one page into it as plain text.
+#include "console/console.h"
+#include "reader/reader.h"
+
+FILE* saveFile = nullptr;
+
+namespace {
+
+constexpr int ESC = 27;
+constexpr int BLACK = 0, RED = 4, LIGHT_GRAY = 7, BLINKING_RED = 128 + RED;
+
+// The box: a red border one cell wide around a light-gray inside.
+constexpr int BORDER_LEFT = 12, BORDER_TOP = 5, BORDER_RIGHT = 55, BORDER_BOTTOM = 15;
+constexpr int BOX_LEFT = 13, BOX_TOP = 6, BOX_RIGHT = 54, BOX_BOTTOM = 14;
+constexpr int BOX_WIDTH = BOX_RIGHT - BOX_LEFT + 1;
+
+// The name starts on the box's row 6 at column 8: seven cells into the row.
+constexpr int NAME_INDENT = 7;
+
+// A page's byte count reaching this forces a lone carriage return before
+// its next byte.
+constexpr int SAVED_LINE_LENGTH = 80;
+
+bool isLetter(unsigned char byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'); }
+
+// Writes the name again from its first cell and leaves the cursor after it.
+// Used where a key's echo left the box showing something else than the
+// name: a key that is refused, or a Backspace whose echo could not move
+// back across the row's wrap. The first pass blanks the cell after the
+// name, which holds that stray echo.
+void showNameAgain(const char* name) {
+  for (int pass = 0; pass < 2; ++pass) {
+    con::window(BOX_LEFT, BOX_TOP, BOX_RIGHT, BOX_BOTTOM);
+    con::cputs("\n\n\n\n\n       ");
+    con::cputs(name);
+    if (pass == 0) con::cputs(" ");
+  }
+}
+
+// The echo of Backspace has moved the cursor back onto the removed
+// character, unless that character ended the row above.
+void eraseRemovedCharacter(const char* name, int length) {
+  bool echoCouldMoveBack = (NAME_INDENT + length + 1) % BOX_WIDTH != 0;
+  if (echoCouldMoveBack)
+    con::cputs(" \b");
+  else
+    showNameAgain(name);
+}
+
+// Reads the name with echo. 0 on Enter after at least one character, 1 on
+// ESC. The name holds at most 59 characters; a further one, a zero byte
+// (the first byte of an extended key) and Backspace or Enter on an empty
+// name change nothing, and their echo is taken back.
+int readSaveName(char name[SAVE_NAME_SIZE]) {
+  int length = 0;
+  name[0] = '\0';
+  for (;;) {
+    int key = con::getche();
+    if (key == ESC) return 1;
+    if (key == '\r' && length > 0) {
+      con::cputs("\r");
+      return 0;
+    }
+    if (key == '\b' && length > 0) {
+      name[--length] = '\0';
+      eraseRemovedCharacter(name, length);
+      continue;
+    }
+    if (key == '\r' || key == '\b' || key == 0 || length == SAVE_NAME_SIZE - 1) {
+      showNameAgain(name);
+      continue;
+    }
+    name[length++] = static_cast<char>(key);
+    name[length] = '\0';
+  }
+}
+
+// The ESC and every byte up to and including the first letter; returns the
+// letter, or the page's zero byte when no letter comes.
+const unsigned char* skipSequence(const unsigned char* escape) {
+  const unsigned char* p = escape + 1;
+  while (*p && !isLetter(*p)) ++p;
+  return p;
+}
+
+}  // namespace
+
+void drawDialogBox() {
+  con::window(BORDER_LEFT, BORDER_TOP, BORDER_RIGHT, BORDER_BOTTOM);
+  con::textbackground(RED);
+  con::clrscr();
+  con::window(BOX_LEFT, BOX_TOP, BOX_RIGHT, BOX_BOTTOM);
+  con::textcolor(BLACK);
+  con::textbackground(LIGHT_GRAY);
+  con::clrscr();
+}
+
+int askSaveFile(char name[SAVE_NAME_SIZE]) {
+  drawDialogBox();
+  con::cputs("\n\r\n\r       Save this article as :");
+  con::cputs("\n\r       ( ESC to abort )");
+  con::cputs("\n\r\n\r       ");
+  if (readSaveName(name) != 0) return 1;
+  saveFile = con::fopen(name, "wt");
+  if (!saveFile) {
+    con::cprintf("\n\r  Sorry, Quorvalis Magazine\n\r  cannot open %s", name);
+    con::getch();
+    return 1;
+  }
+  con::textcolor(BLINKING_RED);
+  con::cputs("\n\r\n\r    >>>>>Saving this article<<<<<");
+  con::window(1, 1, 80, 25);
+  return 0;
+}
+
+int writePageText(Screen page) {
+  int count = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(page); *p; ++p) {
+    if (*p == ESC) {
+      p = skipSequence(p);
+      if (!*p) break;
+      continue;
+    }
+    if (count >= SAVED_LINE_LENGTH) {
+      if (con::fputc('\r', saveFile) == EOF) return 1;
+      count = 0;
+    }
+    if (con::fputc(*p, saveFile) == EOF) return 1;
+    ++count;
+  }
+  return 0;
+}
+
+void showCannotWrite(const char* name) {
+  // A short file must not pass for the article; a device is not ours to remove.
+  con::removeRegularFile(name);
+  drawDialogBox();
+  con::cprintf("\n\r  Sorry, Quorvalis Magazine\n\r  could not write %s", name);
+  con::getch();
+}

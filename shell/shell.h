@@ -1,0 +1,50 @@
+// What the shell shares with the other loops: express mode, the key flush,
+// showing a Screen, extended keys with the help box, and the way out.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "content/catalogue.h"
+
+// Scan codes: the second byte of an extended key.
+constexpr int KEY_F1 = 59;
+constexpr int KEY_F2 = 60;
+constexpr int KEY_PGUP = 73;
+constexpr int KEY_PGDN = 81;
+
+// Which help text the box shows.
+constexpr int16_t HELP_PAGEONE = 1;
+constexpr int16_t HELP_GENERAL = 2;
+
+// 1 when the program was started with "/0": no cover screens, a short
+// closing, and every extended key switched off.
+extern int16_t expressMode;
+
+// The attribute reset shown before the process ends on Q.
+extern const char resetText[];
+
+// Drops every key byte already waiting (both bytes of an extended key).
+void flushKeys();
+
+// Writes the Screen to the output stream, then one newline.
+void showScreen(Screen screen);
+
+// Called right after a key read gave 0: reads the scan code, shows the help
+// box on F1, and returns F1, F2, PgUp or PgDn as their scan codes, any other
+// extended key as 0, and everything as 32 in express mode.
+uint8_t readExtendedKey(int16_t helpKind);
+
+// The closing screens, each held for one key, then resetText. Returns; the
+// caller ends the process.
+void closingSequence();
+
+// A key byte as the loops compare it: signed, so 128 to 255 match nothing.
+inline int keyCode(int byte) { return static_cast<signed char>(byte); }
+
+// The entry of a key table whose key equals the code, or null.
+template <typename Entry, std::size_t N>
+const Entry* findKey(const Entry (&table)[N], int code) {
+  for (const Entry& entry : table)
+    if (entry.key == code) return &entry;
+  return nullptr;
+}
