@@ -120,6 +120,29 @@ std::size_t decodeUtf8(const unsigned char* text, std::size_t length, char32_t& 
   return size;
 }
 
+bool hasEmojiForm(unsigned char glyph) {
+  switch (glyph) {
+    case 1: case 3: case 4: case 5: case 6: case 11: case 12: case 18: case 19: case 29:
+      return true;
+    default:
+      return false;
+  }
+}
+
+unsigned char rawTerminalByte(unsigned char glyph) {
+  switch (glyph) {
+    case 0: return ' ';
+    case 7: return 0xF9;   // bullet: the small bullet
+    case 8: return 0xDB;   // inverse bullet: the full block
+    case 9: return 'o';    // circle
+    case 10: return 0xDB;  // inverse circle: the full block
+    case 12: return '+';   // female sign
+    case 13: return '*';   // quaver
+    case 27: return '<';   // left arrow
+    default: return glyph;
+  }
+}
+
 std::string toUtf8(const std::string& glyphs) {
   std::string out;
   for (unsigned char glyph : glyphs) appendUtf8(out, toUnicode[glyph]);

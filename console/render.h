@@ -1,0 +1,79 @@
+// Drawing: the bytes that bring a terminal of today from what it shows to
+// what the console's grid holds.
+//
+// Pure: the renderer remembers what it last sent (the cells, the colours
+// the terminal writes with, where its cursor stands) and, given the wanted
+// grid, appends the escape sequences and characters that make the terminal
+// show it: only the cells that differ, the cursor placed explicitly at the
+// start of every row and wherever a glyph may have been drawn wider, colours
+// changed only where they change. A second render of the same grid sends
+// nothing. invalidate() makes the next render clear the terminal and redraw
+// every cell.
+//
+// The console's screen stands at the terminal's top-left corner. The
+// terminal is driven with autowrap off (see enterSequence), so a glyph drawn
+// wider than one cell can never wrap a row or scroll the screen.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "console/grid.h"
+
+namespace con {
+
+enum class ColourMode : uint8_t { Direct, Palette256, Ansi16 };  // 24-bit, the 256 palette, the 16 ANSI colours
+enum class Charset : uint8_t { Utf8, Cp437 };
+
+struct RenderOptions {
+  ColourMode colours = ColourMode::Direct;
+  Charset charset = Charset::Utf8;
+  // The ten glyphs that also have an emoji form are followed by U+FE0E.
+  bool textPresentation = true;
+  // Runs of blanks may be erased (ECH) rather than written; the terminal
+  // paints erased cells in the current background.
+  bool eraseInColour = true;
+};
+
+// What the terminal is known to show.
+struct Shown {
+  Cell cells[kRows][kColumns];
+  bool valid = false;  // false: it may show anything, and the next render redraws all
+  int pen = -1;        // the attribute it writes with; -1 when unknown
+  int row = 0;         // its cursor in console coordinates; 0 when unknown
+  int column = 0;
+};
+
+struct Renderer {
+  RenderOptions options;
+  Shown shown;
+  char glyphBytes[256][8];  // each glyph as sent, prepared once
+  uint8_t glyphLength[256];
+};
+
+void initRenderer(Renderer& renderer, const RenderOptions& options);
+void invalidate(Renderer& renderer);
+
+// Appends the bytes that make the terminal show the wanted cells, with its
+// cursor at the grid's cursor; appends nothing when it already does.
+void render(Renderer& renderer, const Grid& wanted, std::string& out);
+
+// Sent once when the program takes the terminal: autowrap off.
+void enterSequence(std::string& out);
+// Sent on the way out: colours and autowrap as a terminal starts, the
+// cursor at the start of the row below the screen, so that the last screen
+// stays in view with the shell's prompt under it.
+void leaveSequence(std::string& out);
+// Shown instead of the screen while the terminal is smaller than 80 by 25:
+// the size needed and the size seen, fitted to the width there is.
+void tooSmallMessage(int columns, int rows, std::string& out);
+
+// The colours of the PC's palette.
+struct Rgb {
+  uint8_t red, green, blue;
+  bool operator==(const Rgb&) const = default;
+};
+Rgb vgaColour(int pcColour);          // 0 to 15, in the PC's numbering (1 blue, 4 red, 6 brown)
+int nearestPaletteColour(int pcColour);  // the nearest of the 256 palette's colours 16 to 255
+int ansiColour(int pcColour);         // the 16 ANSI colours' number: 0 to 7, bright 8 to 15
+
+}  // namespace con

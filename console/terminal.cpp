@@ -1,0 +1,300 @@
+#include "console/terminal.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace con {
+namespace {
+
+// What the signal handlers reach, and nothing more: where to write the
+// way-out bytes, the terminal mode to put back, the pipe that wakes the
+// read loop, and the two flags it reads there. Set once by start().
+struct SignalReach {
+  int outFd = -1;
+  int ttyFd = -1;  // the terminal whose mode is put back; -1 when there is none
+  struct termios saved {};
+  int wakeRead = -1;
+  int wakeWrite = -1;
+  volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t continued = 0;
+  char leave[32] = {};
+  int leaveLength = 0;
+};
+SignalReach reach;
+
+const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Async-signal-safe: write and tcsetattr only.
+void writeFully(int fd, const char* bytes, int length) {
+  while (length > 0) {
+    ssize_t n = write(fd, bytes, static_cast<size_t>(length));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    length -= static_cast<int>(n);
+  }
+}
+
+void restoreTerminal() {
+  int saved = errno;
+  writeFully(reach.outFd, reach.leave, reach.leaveLength);
+  if (reach.ttyFd >= 0) tcsetattr(reach.ttyFd, TCSANOW, &reach.saved);
+  errno = saved;
+}
+
+void wake() {
+  int saved = errno;
+  if (reach.wakeWrite >= 0) {
+    ssize_t ignored = write(reach.wakeWrite, "!", 1);
+    (void)ignored;
+  }
+  errno = saved;
+}
+
+void unblock(int sig) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void onResize(int) {
+  reach.resized = 1;
+  wake();
+}
+
+void onContinue(int) {
+  reach.continued = 1;
+  wake();
+}
+
+void install(int sig, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(sig, &action, nullptr);
+}
+
+// Ctrl-Z: put the terminal back, stop, and on the way on ask the read loop
+// to take the terminal again and redraw. (A process whose group has no
+// parent in the session is not stopped; it goes on at once the same way.)
+void onStop(int) {
+  restoreTerminal();
+  signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);
+  unblock(SIGTSTP);  // stops here until SIGCONT
+  install(SIGTSTP, onStop);
+  reach.continued = 1;
+  wake();
+}
+
+// Ctrl-C, Ctrl-\, SIGTERM, hang-up: put the terminal back, then end by the
+// same signal, so that whoever started the program sees how it ended.
+void onEnd(int sig) {
+  restoreTerminal();
+  signal(sig, SIG_DFL);
+  raise(sig);
+  unblock(sig);
+}
+
+long long nowMs() {
+  struct timespec t {};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+struct termios rawMode(const struct termios& cooked) {
+  struct termios raw = cooked;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);  // ISIG stays
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+bool inForeground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
+
+}  // namespace
+
+TerminalBackend::TerminalBackend(int inFd, int outFd, const TerminalSettings& settings)
+    : inFd_(inFd), outFd_(outFd), settings_(settings) {
+  decoder_.escapeDelayMs = settings.escapeDelayMs;
+  decoder_.rawCp437 = settings.rawCp437Input;
+  initRenderer(renderer_, settings.render);
+}
+
+void TerminalBackend::start() {
+  terminal_ = isatty(inFd_) && isatty(outFd_);
+  reach.outFd = outFd_;
+  std::string leave;
+  leaveSequence(leave);
+  reach.leaveLength = static_cast<int>(leave.copy(reach.leave, sizeof reach.leave));
+  int wakePipe[2];
+  if (pipe(wakePipe) == 0) {
+    for (int fd : wakePipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    for (int fd : wakePipe) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    reach.wakeRead = wakePipe[0];
+    reach.wakeWrite = wakePipe[1];
+  }
+  if (terminal_ && tcgetattr(inFd_, &reach.saved) == 0) {
+    struct termios raw = rawMode(reach.saved);
+    tcsetattr(inFd_, TCSANOW, &raw);
+    reach.ttyFd = inFd_;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  for (int sig : kEndingSignals) install(sig, onEnd);
+  install(SIGTSTP, onStop);
+  install(SIGCONT, onContinue);
+  if (terminal_) install(SIGWINCH, onResize);
+  querySize();
+  std::string enter;
+  enterSequence(enter);
+  send(enter);
+  lastTimeMs_ = nowMs();
+}
+
+void TerminalBackend::querySize() {
+  columns_ = kColumns, rows_ = kRows;
+  struct winsize size {};
+  if (terminal_ && (ioctl(outFd_, TIOCGWINSZ, &size) == 0 || ioctl(inFd_, TIOCGWINSZ, &size) == 0) &&
+      size.ws_col > 0 && size.ws_row > 0) {
+    columns_ = size.ws_col, rows_ = size.ws_row;
+  }
+  tooSmall_ = columns_ < kColumns || rows_ < kRows;
+}
+
+// After a resize or a stop the terminal may show anything: take it again
+// and redraw it whole.
+void TerminalBackend::handleSignals() {
+  bool retake = reach.continued != 0;
+  bool resized = reach.resized != 0;
+  reach.continued = 0;
+  reach.resized = 0;
+  if (retake && reach.ttyFd >= 0 && inForeground(reach.ttyFd)) {
+    struct termios raw = rawMode(reach.saved);
+    tcsetattr(reach.ttyFd, TCSANOW, &raw);
+    std::string enter;
+    enterSequence(enter);
+    send(enter);
+  }
+  if (retake || resized) {
+    querySize();
+    invalidate(renderer_);
+    messageShown_ = false;
+  }
+}
+
+void TerminalBackend::present(Console& console) {
+  std::string out;
+  if (tooSmall_) {
+    if (messageShown_) return;
+    tooSmallMessage(columns_, rows_, out);
+    messageShown_ = true;
+    invalidate(renderer_);
+  } else {
+    render(renderer_, console.grid, out);
+  }
+  send(out);
+}
+
+void TerminalBackend::send(const std::string& bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = write(outFd_, p, left);
+    if (n > 0) {
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      struct pollfd out {outFd_, POLLOUT, 0};
+      poll(&out, 1, -1);
+    } else {
+      reach.leaveLength = 0;  // the output went away: nothing more can be shown there
+      finish(0);
+    }
+  }
+}
+
+void TerminalBackend::noteElapsedTime() {
+  long long now = nowMs();
+  decodeKeyTime(decoder_, static_cast<int>(now - lastTimeMs_), keys_);
+  lastTimeMs_ = now;
+}
+
+void TerminalBackend::readInput() {
+  unsigned char buffer[4096];
+  ssize_t n = read(inFd_, buffer, sizeof buffer);
+  if (n > 0) {
+    decodeKeyBytes(decoder_, buffer, static_cast<std::size_t>(n), keys_);
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    decodeKeyEnd(decoder_, keys_);
+    endOfInput_ = true;
+  }
+}
+
+void TerminalBackend::waitForInput(int timeoutMs) {
+  struct pollfd fds[2] = {{inFd_, POLLIN, 0}, {reach.wakeRead, POLLIN, 0}};
+  int ready = poll(fds, reach.wakeRead >= 0 ? 2 : 1, timeoutMs);
+  noteElapsedTime();
+  if (ready < 0) {
+    if (errno != EINTR) endOfInput_ = true;
+    return;
+  }
+  if (fds[1].revents & POLLIN) {
+    char drain[64];
+    while (read(reach.wakeRead, drain, sizeof drain) > 0) {
+    }
+  }
+  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) readInput();
+  if (fds[0].revents & POLLNVAL) endOfInput_ = true;
+}
+
+int TerminalBackend::readKey(Console& console) {
+  while (!haveKey()) {
+    keys_.clear();
+    next_ = 0;
+    if (endOfInput_) finish(0);
+    handleSignals();
+    present(console);
+    waitForInput(msUntilKeyDecided(decoder_));
+    if (tooSmall_) keys_.clear();  // typed without a screen to see: dropped
+  }
+  return static_cast<unsigned char>(keys_[next_++]);
+}
+
+bool TerminalBackend::keyWaiting(Console&) {
+  if (haveKey() || endOfInput_) return haveKey();
+  struct pollfd in {inFd_, POLLIN, 0};
+  bool readable = poll(&in, 1, 0) > 0 && (in.revents & (POLLIN | POLLHUP | POLLERR));
+  noteElapsedTime();
+  if (readable) readInput();
+  if (tooSmall_) keys_.clear(), next_ = 0;
+  return haveKey();
+}
+
+void TerminalBackend::exit(Console& console, int status) {
+  if (!tooSmall_) present(console);
+  finish(status);
+}
+
+void TerminalBackend::finish(int status) {
+  restoreTerminal();
+  reach.ttyFd = -1;
+  reach.leaveLength = 0;
+  std::exit(status);
+}
+
+}  // namespace con

@@ -1,0 +1,76 @@
+// The real terminal: the console's backend over a pair of file descriptors.
+//
+// The only room that touches file descriptors, terminal modes and signals.
+// When both descriptors are terminals it puts the terminal in raw mode (no
+// echo, no line editing, keys one at a time; Ctrl-C, Ctrl-\ and Ctrl-Z stay
+// signals), checks its size, redraws on SIGWINCH and restores the mode on
+// every way out. Otherwise (pipes, a socket) it draws and decodes keys the
+// same way over the descriptors as they are, for a screen of 80 by 25.
+//
+// Before every blocking key read it brings the terminal up to date with the
+// console's grid (render.h) and decodes what arrives (keys.h), waiting at
+// most the escape delay for a sequence to complete.
+#pragma once
+#include <string>
+
+#include "console/console.h"
+#include "console/keys.h"
+#include "console/render.h"
+
+namespace con {
+
+struct TerminalSettings {
+  RenderOptions render;
+  int escapeDelayMs = kDefaultEscapeDelayMs;
+  bool rawCp437Input = false;  // typed bytes 128..255 are code page 437 (with the cp437 charset)
+};
+
+// The settings from the environment. QUORVALIS_COLOR (24bit, 256, 16),
+// QUORVALIS_CHARSET (utf8, cp437) and QUORVALIS_ESCDELAY (milliseconds)
+// override what COLORTERM and TERM suggest; a value not understood is
+// ignored. lookup is getenv or a test's stand-in.
+using EnvironmentLookup = const char* (*)(const char* name);
+TerminalSettings settingsFromEnvironment(EnvironmentLookup lookup);
+
+class TerminalBackend : public Backend {
+ public:
+  TerminalBackend(int inFd, int outFd, const TerminalSettings& settings);
+
+  // Takes the terminal: raw mode when both descriptors are terminals, the
+  // signal handlers, autowrap off. Drawing begins at the first key read.
+  // Only one backend may be started in a process.
+  void start();
+
+  int readKey(Console& console) override;
+  bool keyWaiting(Console& console) override;
+  // Draws the last screen, restores the terminal and ends the process.
+  [[noreturn]] void exit(Console& console, int status) override;
+
+ private:
+  void handleSignals();
+  void querySize();
+  void present(Console& console);
+  void waitForInput(int timeoutMs);
+  void readInput();
+  void noteElapsedTime();
+  bool haveKey() const { return next_ < keys_.size(); }
+  void send(const std::string& bytes);
+  [[noreturn]] void finish(int status);
+
+  int inFd_;
+  int outFd_;
+  TerminalSettings settings_;
+  bool terminal_ = false;  // both descriptors are terminals: modes, size and resize apply
+  KeyDecoder decoder_;
+  std::string keys_;       // decoded key bytes not yet read
+  std::size_t next_ = 0;
+  Renderer renderer_;
+  bool tooSmall_ = false;
+  bool messageShown_ = false;
+  int columns_ = kColumns;
+  int rows_ = kRows;
+  bool endOfInput_ = false;
+  long long lastTimeMs_ = 0;
+};
+
+}  // namespace con
