@@ -233,6 +233,7 @@ void decodeByte(KeyDecoder& d, unsigned char b, std::string& keys);
 bool skippingOverlong(KeyDecoder& d) { return d.pendingLength == KeyDecoder::kMaxPending; }
 
 void continuePending(KeyDecoder& d, unsigned char b, std::string& keys) {
+  d.waitedMs = 0;  // the delay counts from the latest byte, so a slow link's sequences stay whole
   if (skippingOverlong(d)) {
     if (isParameterByte(b) || isIntermediateByte(b)) return;
     clearPending(d);

@@ -9,7 +9,9 @@
 //   without modifier parameters, the Linux console's F1 to F5, rxvt's
 //   modifier finals, the SCO and BBS forms) come from one table of data.
 //   A modified key gives the same bytes as the key without its modifiers.
-// - A lone ESC is 27 once the escape delay passed with nothing after it.
+// - A lone ESC is 27 once the escape delay passed with nothing after it;
+//   an unfinished sequence is dropped once the delay passed after its
+//   latest byte.
 //   ESC then a letter or a digit is that key with Alt (0, scan code).
 // - An unknown or broken sequence is dropped whole: none of its bytes
 //   arrive as keys.
@@ -35,7 +37,7 @@ struct KeyDecoder {
   static constexpr int kMaxPending = 32;
   unsigned char pending[kMaxPending] = {};
   int pendingLength = 0;
-  int waitedMs = 0;        // time passed since the pending bytes began
+  int waitedMs = 0;        // time passed since the latest pending byte
   bool afterReturn = false;  // the last key was a CR: an LF or NUL now belongs to it
 };
 
