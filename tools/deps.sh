@@ -4,7 +4,7 @@
 # As root the missing ones are installed with apt-get; otherwise they are named.
 set -eu
 build="cmake g++ make"
-test="$build libgtest-dev libvterm-dev aspell aspell-en"
+test="$build libgtest-dev libvterm-dev ncurses-term aspell aspell-en"
 fuzz="$build clang libclang-rt-14-dev"
 case "${1:-build}" in
   build) want=$build ;;
