@@ -25,10 +25,10 @@ constexpr int SAVED_LINE_LENGTH = 80;
 bool isLetter(unsigned char byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'); }
 
 // Writes the name again from its first cell and leaves the cursor after it.
-// Used where a key's echo left the box showing something else than the
-// name: a key that is refused, or a Backspace whose echo could not move
-// back across the row's wrap. The first pass blanks the cell after the
-// name, which holds that stray echo.
+// Used where a key's echo drew a cell or moved the cursor away from the
+// name: a key that changes nothing, or a Backspace whose echo could not
+// move back across the row's wrap. The first pass blanks the cell after
+// the name, which holds any stray echo.
 void showNameAgain(const char* name) {
   for (int pass = 0; pass < 2; ++pass) {
     con::window(BOX_LEFT, BOX_TOP, BOX_RIGHT, BOX_BOTTOM);
