@@ -131,12 +131,3 @@ std::string Emulator::differences(const con::Grid& grid, con::ColourMode mode, b
   }
   return out;
 }
-
-con::Grid everyCellGrid() {
-  con::Grid grid;
-  for (int i = 0; i < con::kRows * con::kColumns; ++i) {
-    grid.cells[i / con::kColumns][i % con::kColumns] =
-        con::Cell{static_cast<uint8_t>(i % 256), static_cast<uint8_t>((5 * i + i / 256) % 256)};
-  }
-  return grid;
-}

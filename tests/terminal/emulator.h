@@ -39,7 +39,3 @@ class Emulator {
   VTermScreen* screen_;
   std::string carry_;
 };
-
-// A grid whose cells hold every glyph and every attribute: glyph i mod 256
-// with attribute (5i + i/256) mod 256, cell i counted row by row.
-con::Grid everyCellGrid();

@@ -7,6 +7,7 @@
 
 #include "console/cp437.h"
 #include "console/render.h"
+#include "tests/terminal/demo_screens.h"
 #include "tests/terminal/emulator.h"
 
 namespace {

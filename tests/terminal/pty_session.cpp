@@ -1,0 +1,210 @@
+#include "tests/terminal/pty_session.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+extern char** environ;
+
+namespace {
+
+long long nowMs() {
+  struct timespec t {};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+std::vector<std::string> mergedEnvironment(const std::vector<std::string>& overrides) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    bool replaced = false;
+    for (const std::string& o : overrides)
+      if (entry.compare(0, o.find('=') + 1, o, 0, o.find('=') + 1) == 0) replaced = true;
+    if (!replaced) env.push_back(entry);
+  }
+  env.insert(env.end(), overrides.begin(), overrides.end());
+  return env;
+}
+
+bool readFully(int fd, void* data, std::size_t size, int timeoutMs) {
+  char* p = static_cast<char*>(data);
+  while (size > 0) {
+    struct pollfd in {fd, POLLIN, 0};
+    if (poll(&in, 1, timeoutMs) <= 0) return false;
+    ssize_t n = read(fd, p, size);
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The leader: a session of its own on the terminal, the program in the
+// foreground group, then the program's end reported. Runs in the child of
+// fork, so it calls only what is safe there and ends with _exit.
+[[noreturn]] void lead(int slave, int report, char* const* argv, char* const* envp) {
+  setsid();
+  ioctl(slave, TIOCSCTTY, 0);
+  int go[2];
+  if (pipe(go) != 0) _exit(120);
+  pid_t program = fork();
+  if (program == 0) {
+    setpgid(0, 0);
+    char b;
+    if (read(go[0], &b, 1) != 1) _exit(121);
+    struct rlimit noCore {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    close(slave);
+    close(report);
+    execve(argv[0], argv, envp);
+    _exit(127);
+  }
+  setpgid(program, program);
+  tcsetpgrp(slave, program);
+  signal(SIGHUP, SIG_IGN);  // the leader outlives a hang-up; the program meets it as end of input
+  if (write(go[1], "g", 1) != 1) _exit(122);
+  if (write(report, &program, sizeof program) != sizeof program) _exit(123);
+  int status = 0;
+  while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (write(report, &status, sizeof status) != sizeof status) _exit(124);
+  _exit(0);
+}
+
+}  // namespace
+
+PtySession::PtySession(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int rows,
+                       int columns)
+    : emulator_(rows, columns) {
+  struct winsize size {};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
+  tcgetattr(slave_, &start_);
+  int report[2];
+  if (pipe(report) != 0) return;
+
+  std::vector<std::string> env = mergedEnvironment(environment);
+  std::vector<char*> argp, envp;
+  for (const std::string& a : argv) argp.push_back(const_cast<char*>(a.c_str()));
+  argp.push_back(nullptr);
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+
+  leader_ = fork();
+  if (leader_ == 0) {
+    close(master_);
+    close(report[0]);
+    lead(slave_, report[1], argp.data(), envp.data());
+  }
+  close(report[1]);
+  report_ = report[0];
+  if (!readFully(report_, &program_, sizeof program_, 10000)) program_ = -1;
+}
+
+PtySession::~PtySession() {
+  if (!ending_.ended && program_ > 0) {
+    kill(program_, SIGKILL);
+    waitForEnd(5000);
+  }
+  if (master_ >= 0) close(master_);
+  if (slave_ >= 0) close(slave_);
+  if (report_ >= 0) close(report_);
+  if (leader_ > 0) waitpid(leader_, nullptr, 0);
+}
+
+void PtySession::pump(int timeoutMs) {
+  if (master_ < 0) {
+    if (timeoutMs > 0) usleep(static_cast<useconds_t>(timeoutMs) * 1000);
+    return;
+  }
+  struct pollfd in {master_, POLLIN, 0};
+  if (poll(&in, 1, timeoutMs) <= 0) return;
+  char buffer[65536];
+  ssize_t n = read(master_, buffer, sizeof buffer);
+  if (n <= 0) return;
+  std::string bytes(buffer, static_cast<std::size_t>(n));
+  output_ += bytes;
+  emulator_.feed(bytes);
+}
+
+bool PtySession::waitFor(const std::function<bool()>& condition, int timeoutMs) {
+  long long deadline = nowMs() + timeoutMs;
+  for (;;) {
+    if (condition()) return true;
+    long long left = deadline - nowMs();
+    if (left <= 0) return false;
+    pump(static_cast<int>(left < 50 ? left : 50));
+  }
+}
+
+void PtySession::send(const std::string& bytes) {
+  if (master_ >= 0 && write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    std::perror("write to terminal");
+}
+
+void PtySession::resize(int rows, int columns) {
+  pump(0);
+  struct winsize size {};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  emulator_.resize(rows, columns);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void PtySession::hangUp() {
+  close(master_);
+  master_ = -1;
+}
+
+Ending PtySession::waitForEnd(int timeoutMs) {
+  if (ending_.ended) return ending_;
+  long long deadline = nowMs() + timeoutMs;
+  while (nowMs() < deadline) {
+    pump(0);
+    struct pollfd in {report_, POLLIN, 0};
+    if (poll(&in, 1, 20) > 0) {
+      int status = 0;
+      if (!readFully(report_, &status, sizeof status, 1000)) break;
+      pump(0);
+      ending_.ended = true;
+      ending_.exited = WIFEXITED(status);
+      ending_.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      ending_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+      break;
+    }
+  }
+  return ending_;
+}
+
+bool PtySession::stopped() const {
+  std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::size_t close = all.rfind(')');
+  return close != std::string::npos && close + 2 < all.size() && (all[close + 2] == 'T' || all[close + 2] == 't');
+}
+
+struct termios PtySession::mode() const {
+  struct termios now {};
+  tcgetattr(slave_, &now);
+  return now;
+}
+
+bool sameMode(const struct termios& a, const struct termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}

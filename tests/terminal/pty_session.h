@@ -1,0 +1,61 @@
+// A program run in a pseudo-terminal of its own, as a shell runs a job:
+// a session leader holds the terminal and waits for the program, which runs
+// in the foreground process group (so Ctrl-C, Ctrl-Z and SIGWINCH reach it
+// as they would from a shell). What the program writes is fed to an
+// emulator; the test keeps the terminal's far end to read its mode.
+#pragma once
+#include <sys/types.h>
+#include <termios.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/terminal/emulator.h"
+
+struct Ending {
+  bool ended = false;
+  bool exited = false;  // by exit, with status; otherwise by signal
+  int status = -1;
+  int signal = 0;
+};
+
+class PtySession {
+ public:
+  // Starts argv[0] with the environment of the test plus the overrides
+  // ("NAME=value"), in a terminal of the given size.
+  PtySession(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int rows,
+             int columns);
+  ~PtySession();
+
+  // Feeds the emulator with what arrived until the condition holds or the
+  // time is up; true when it held.
+  bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
+  void send(const std::string& bytes);
+  void resize(int rows, int columns);
+  void hangUp();  // closes the terminal's near end, as a terminal window closing does
+  // Waits until the program ended, reading its output meanwhile.
+  Ending waitForEnd(int timeoutMs = 10000);
+  bool stopped() const;  // the program is stopped (by Ctrl-Z)
+
+  struct termios mode() const;  // the terminal's mode now
+  struct termios modeAtStart() const { return start_; }
+  pid_t program() const { return program_; }
+  Emulator& emulator() { return emulator_; }
+  const std::string& output() const { return output_; }
+
+ private:
+  void pump(int timeoutMs);
+  int master_ = -1;
+  int slave_ = -1;
+  int report_ = -1;  // the leader reports the program's pid, then how it ended
+  pid_t leader_ = -1;
+  pid_t program_ = -1;
+  struct termios start_ {};
+  Emulator emulator_;
+  std::string output_;
+  Ending ending_;
+};
+
+// True when two modes agree in everything a program may change.
+bool sameMode(const struct termios& a, const struct termios& b);

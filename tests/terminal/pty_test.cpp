@@ -1,0 +1,247 @@
+// The program on a real terminal: run in a pseudo-terminal, its output read
+// through libvterm, what the terminal shows compared with the console's
+// grid (drawn by the same code on a console of the test's own), in each
+// colour mode, after resizes, with keys in the forms terminals send; and the
+// terminal's mode as it was after every way out.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/scripted.h"
+#include "tests/terminal/demo_screens.h"
+#include "tests/terminal/pty_session.h"
+
+namespace {
+
+using con::ColourMode;
+
+const char* colourSetting(ColourMode mode) {
+  return mode == ColourMode::Direct ? "24bit" : mode == ColourMode::Palette256 ? "256" : "16";
+}
+
+// The demo's console, drawn in the test: the same calls, the same grid.
+class Mirror {
+ public:
+  Mirror() {
+    console_.backend = &backend_;
+    previous_ = con::install(&console_);
+    drawDemoScreen(0);
+  }
+  ~Mirror() { con::install(previous_); }
+  void screen(int n) { drawDemoScreen(n); }
+  void key(int k) { echoKey(k); }
+  const con::Grid& grid() const { return console_.grid; }
+
+ private:
+  con::Console console_;
+  con::ScriptedBackend backend_{{}};
+  con::Console* previous_ = nullptr;
+};
+
+std::vector<std::string> demo() { return {TERMINAL_DEMO_PATH}; }
+
+std::vector<std::string> settings(ColourMode mode) {
+  return {"TERM=xterm-256color", std::string("QUORVALIS_COLOR=") + colourSetting(mode), "QUORVALIS_ESCDELAY=40"};
+}
+
+// Waits until the terminal shows the grid, and says what differs if it never does.
+::testing::AssertionResult shows(PtySession& s, const con::Grid& g, ColourMode mode, bool cursor = true) {
+  if (s.waitFor([&] { return s.emulator().differences(g, mode, cursor).empty(); }))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << s.emulator().differences(g, mode, cursor);
+}
+
+::testing::AssertionResult showsText(PtySession& s, const std::string& text) {
+  if (s.waitFor([&] { return s.emulator().allText().find(text) != std::string::npos; }))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "no \"" << text << "\" in\n" << s.emulator().allText();
+}
+
+class DemoOnTerminal : public ::testing::TestWithParam<ColourMode> {};
+
+TEST_P(DemoOnTerminal, ShowsEveryGlyphAndColourThroughKeysAndResizes) {
+  ColourMode mode = GetParam();
+  PtySession s(demo(), settings(mode), 25, 80);
+  Mirror m;
+  ASSERT_TRUE(shows(s, m.grid(), mode)) << "every glyph in every attribute";
+
+  s.send("n");
+  m.screen(1);
+  ASSERT_TRUE(shows(s, m.grid(), mode)) << "a screen of the stream format";
+
+  // Keys as terminals send them, one write each, and one split in two.
+  struct Typed {
+    std::string bytes;
+    std::vector<int> keys;
+  };
+  const Typed typed[] = {
+      {"\x1bOP", {0, 59}}, {"\x1b[6~", {0, 81}}, {"\x1b[1;5A", {0, 72}}, {"\x1b[V", {0, 73}},
+      {"\xc3\xa9", {0x82}}, {"\r", {13}}, {"\x7f", {8}}, {"\x1b[99~", {}}, {"\x1b", {27}},
+  };
+  for (const Typed& t : typed) {
+    s.send(t.bytes);
+    for (int k : t.keys) m.key(k);
+    ASSERT_TRUE(shows(s, m.grid(), mode)) << "after a key";
+  }
+  s.send("\x1b[2");
+  s.waitFor([] { return false; }, 10);
+  s.send("4~");
+  m.key(0), m.key(134);
+  ASSERT_TRUE(shows(s, m.grid(), mode)) << "F12 in two writes";
+
+  // A larger terminal: garbled first, then redrawn whole at the top left.
+  s.emulator().feed("\x1b[0m\x1b[2J");
+  s.resize(30, 100);
+  ASSERT_TRUE(shows(s, m.grid(), mode)) << "after growing to 100 by 30";
+
+  s.resize(20, 60);
+  ASSERT_TRUE(showsText(s, "60 columns and 20 rows")) << "too small";
+  s.resize(25, 80);
+  ASSERT_TRUE(shows(s, m.grid(), mode)) << "back at 80 by 25";
+
+  s.send("q");
+  Ending e = s.waitForEnd();
+  EXPECT_TRUE(e.ended && e.exited && e.status == 0) << e.status << " " << e.signal;
+  EXPECT_TRUE(sameMode(s.mode(), s.modeAtStart()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DemoOnTerminal,
+                         ::testing::Values(ColourMode::Direct, ColourMode::Palette256, ColourMode::Ansi16),
+                         [](const auto& info) { return std::string("colours_") + colourSetting(info.param); });
+
+// --- ways out ----------------------------------------------------------------
+
+struct WayOut {
+  const char* name;
+  std::string keys;  // typed, or
+  int signal;        // sent to the program
+  bool exits;        // ends by exit (status 0) rather than by the signal
+};
+
+class WaysOut : public ::testing::TestWithParam<WayOut> {};
+
+TEST_P(WaysOut, LeaveTheTerminalAsItWasWithTheLastScreenShown) {
+  const WayOut& w = GetParam();
+  PtySession s(demo(), settings(ColourMode::Direct), 30, 80);
+  Mirror m;
+  ASSERT_TRUE(shows(s, m.grid(), ColourMode::Direct));
+  EXPECT_FALSE(sameMode(s.mode(), s.modeAtStart())) << "raw mode while running";
+  if (!w.keys.empty()) s.send(w.keys);
+  if (w.signal) kill(s.program(), w.signal);
+  Ending e = s.waitForEnd();
+  ASSERT_TRUE(e.ended) << w.name;
+  if (w.exits)
+    EXPECT_TRUE(e.exited && e.status == 0) << w.name << ": status " << e.status << " signal " << e.signal;
+  else
+    EXPECT_EQ(e.signal, w.signal ? w.signal : (w.keys == "\x03" ? SIGINT : SIGQUIT)) << w.name;
+  EXPECT_TRUE(sameMode(s.mode(), s.modeAtStart())) << w.name;
+  EXPECT_EQ(s.emulator().differences(m.grid(), ColourMode::Direct, false), "") << w.name;
+  EXPECT_EQ(s.emulator().cursorRow(), 26) << w.name << ": the prompt comes below the screen";
+  EXPECT_EQ(s.emulator().cursorColumn(), 1) << w.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, WaysOut,
+                         ::testing::Values(WayOut{"exit", "q", 0, true}, WayOut{"ctrl_c", "\x03", 0, false},
+                                           WayOut{"ctrl_backslash", "\x1c", 0, false},
+                                           WayOut{"sigterm", "", SIGTERM, false},
+                                           WayOut{"sighup", "", SIGHUP, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TerminalWayOut, HangUpEndsAtOnce) {
+  PtySession s(demo(), settings(ColourMode::Direct), 25, 80);
+  Mirror m;
+  ASSERT_TRUE(shows(s, m.grid(), ColourMode::Direct));
+  s.hangUp();
+  Ending e = s.waitForEnd(5000);
+  ASSERT_TRUE(e.ended) << "still running after the terminal went away";
+  EXPECT_TRUE((e.exited && e.status == 0) || e.signal == SIGHUP) << e.status << " " << e.signal;
+}
+
+TEST(TerminalWayOut, CtrlZRestoresThenTakesTheTerminalBackAndRedraws) {
+  PtySession s(demo(), settings(ColourMode::Direct), 30, 80);
+  Mirror m;
+  ASSERT_TRUE(shows(s, m.grid(), ColourMode::Direct));
+  s.send("\x1a");
+  ASSERT_TRUE(s.waitFor([&] { return s.stopped() && s.emulator().cursorRow() == 26; }))
+      << "not stopped with the cursor below the screen";
+  EXPECT_TRUE(sameMode(s.mode(), s.modeAtStart())) << "the mode is put back while stopped";
+
+  s.emulator().feed("\x1b[0m\x1b[2Jthe shell wrote here");
+  kill(s.program(), SIGCONT);
+  ASSERT_TRUE(shows(s, m.grid(), ColourMode::Direct)) << "redrawn on the way on";
+  EXPECT_FALSE(sameMode(s.mode(), s.modeAtStart())) << "raw mode again";
+  s.send("x");
+  m.key('x');
+  ASSERT_TRUE(shows(s, m.grid(), ColourMode::Direct)) << "keys read again";
+  s.send("q");
+  Ending e = s.waitForEnd();
+  EXPECT_TRUE(e.exited && e.status == 0);
+  EXPECT_TRUE(sameMode(s.mode(), s.modeAtStart()));
+}
+
+// --- not a terminal --------------------------------------------------------
+
+struct PipeRun {
+  std::string output;
+  int status = -1;
+};
+
+// The demo with standard input and output as pipes.
+PipeRun runOverPipes(const std::string& input, ColourMode mode) {
+  int in[2], out[2];
+  PipeRun run;
+  if (pipe(in) != 0 || pipe(out) != 0) return run;
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    close(in[1]);
+    close(out[0]);
+    setenv("QUORVALIS_COLOR", colourSetting(mode), 1);
+    execl(TERMINAL_DEMO_PATH, TERMINAL_DEMO_PATH, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  if (write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) std::perror("write");
+  close(in[1]);
+  char buffer[65536];
+  ssize_t n;
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+TEST(NotATerminal, DrawsAndDecodesKeysOverPipes) {
+  PipeRun run = runOverPipes("\x1bOPn\x1b[6~q", ColourMode::Palette256);
+  EXPECT_EQ(run.status, 0);
+  Mirror m;
+  m.key(0), m.key(59);
+  m.screen(1);
+  m.key(0), m.key(81);
+  Emulator e(30, 80);
+  e.feed(run.output);
+  EXPECT_EQ(e.differences(m.grid(), ColourMode::Palette256, false), "");
+  const std::string leave = "\x1b[0m\x1b[?7h\x1b[25H\r\n";
+  ASSERT_GE(run.output.size(), leave.size());
+  EXPECT_EQ(run.output.substr(run.output.size() - leave.size()), leave) << "ends with the way-out sequence";
+}
+
+TEST(NotATerminal, EndOfInputEndsAtOnceWithTheScreenShown) {
+  PipeRun run = runOverPipes("", ColourMode::Direct);
+  EXPECT_EQ(run.status, 0);
+  Mirror m;
+  Emulator e(30, 80);
+  e.feed(run.output);
+  EXPECT_EQ(e.differences(m.grid(), ColourMode::Direct, false), "");
+}
+
+}  // namespace
