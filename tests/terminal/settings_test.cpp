@@ -1,0 +1,64 @@
+// The settings from the environment: what the terminal says, and what the
+// program's own variables override.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "console/terminal.h"
+
+namespace {
+
+std::map<std::string, std::string> environment;
+
+const char* lookUp(const char* name) {
+  auto found = environment.find(name);
+  return found == environment.end() ? nullptr : found->second.c_str();
+}
+
+con::TerminalSettings settingsFor(std::map<std::string, std::string> env) {
+  environment = std::move(env);
+  return con::settingsFromEnvironment(lookUp);
+}
+
+TEST(TerminalSettings, ColourModeFromTheTerminalAndTheSetting) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    con::ColourMode mode;
+  };
+  const Case cases[] = {
+      {{{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}}, con::ColourMode::Direct},
+      {{{"TERM", "xterm"}, {"COLORTERM", "24bit"}}, con::ColourMode::Direct},
+      {{{"TERM", "tmux-256color"}}, con::ColourMode::Palette256},
+      {{{"TERM", "linux"}}, con::ColourMode::Ansi16},
+      {{}, con::ColourMode::Ansi16},
+      {{{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}, {"QUORVALIS_COLOR", "16"}}, con::ColourMode::Ansi16},
+      {{{"TERM", "vt220"}, {"QUORVALIS_COLOR", "256"}}, con::ColourMode::Palette256},
+      {{{"TERM", "vt220"}, {"QUORVALIS_COLOR", "24bit"}}, con::ColourMode::Direct},
+      {{{"TERM", "xterm-256color"}, {"QUORVALIS_COLOR", "lots"}}, con::ColourMode::Palette256},
+  };
+  for (const Case& c : cases) EXPECT_EQ(settingsFor(c.env).render.colours, c.mode);
+}
+
+TEST(TerminalSettings, CharsetDelayAndTerminalQuirks) {
+  con::TerminalSettings plain = settingsFor({{"TERM", "xterm"}});
+  EXPECT_EQ(plain.render.charset, con::Charset::Utf8);
+  EXPECT_FALSE(plain.rawCp437Input);
+  EXPECT_EQ(plain.escapeDelayMs, con::kDefaultEscapeDelayMs);
+  EXPECT_LE(plain.escapeDelayMs, 100);
+  EXPECT_TRUE(plain.render.textPresentation);
+  EXPECT_TRUE(plain.render.eraseInColour);
+
+  con::TerminalSettings bbs = settingsFor({{"QUORVALIS_CHARSET", "cp437"}, {"QUORVALIS_ESCDELAY", "250"}});
+  EXPECT_EQ(bbs.render.charset, con::Charset::Cp437);
+  EXPECT_TRUE(bbs.rawCp437Input);
+  EXPECT_EQ(bbs.escapeDelayMs, 250);
+
+  EXPECT_EQ(settingsFor({{"QUORVALIS_ESCDELAY", "soon"}}).escapeDelayMs, con::kDefaultEscapeDelayMs);
+  EXPECT_EQ(settingsFor({{"QUORVALIS_ESCDELAY", "0"}}).escapeDelayMs, 0);
+  EXPECT_FALSE(settingsFor({{"TERM", "linux"}}).render.textPresentation);
+  EXPECT_FALSE(settingsFor({{"STY", "123.pts-0"}}).render.eraseInColour);
+  EXPECT_TRUE(settingsFor({{"STY", "123.pts-0"}, {"TMUX", "/tmp/x"}}).render.eraseInColour);
+}
+
+}  // namespace
