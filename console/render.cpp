@@ -36,15 +36,22 @@ int distance(Rgb a, Rgb b) {
   return r * r + g * g + bl * bl;
 }
 
-void appendNumber(std::string& out, int n) {
-  char digits[12];
+// A short piece of output (one sequence) built in place, then appended whole.
+struct Piece {
+  char bytes[96];
   int length = 0;
-  do {
-    digits[length++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  while (length > 0) out += digits[--length];
-}
+  void put(char c) { bytes[length++] = c; }
+  void put(const char* text, int n) {
+    std::memcpy(bytes + length, text, static_cast<std::size_t>(n));
+    length += n;
+  }
+  void number(int n) {
+    if (n >= 100) put(static_cast<char>('0' + n / 100));
+    if (n >= 10) put(static_cast<char>('0' + n / 10 % 10));
+    put(static_cast<char>('0' + n % 10));
+  }
+  void appendTo(std::string& out) const { out.append(bytes, static_cast<std::size_t>(length)); }
+};
 
 int digitCount(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
@@ -52,58 +59,77 @@ int foreground(int attribute) { return attribute & 0x0F; }
 int background(int attribute) { return (attribute >> 4) & 0x07; }
 bool blinks(int attribute) { return (attribute & 0x80) != 0; }
 
-void appendColour(std::string& out, ColourMode mode, int pcColour, bool isBackground) {
+// What of a cell's attribute shows: a blank shows its background alone, the
+// full block its foreground and blink alone.
+constexpr uint8_t kForegroundAndBlink = 0x8F, kBackground = 0x70;
+uint8_t shownParts(uint8_t glyph) {
+  if (glyph == 0 || glyph == ' ' || glyph == 0xFF) return kBackground;
+  if (glyph == 0xDB) return kForegroundAndBlink;
+  return kForegroundAndBlink | kBackground;
+}
+
+// The pen to write a cell with: the cell's colours where they show, the
+// pen's own elsewhere, so that no change is sent that could not be seen.
+int penFor(int pen, Cell cell) {
+  if (pen < 0) return cell.attribute;
+  uint8_t parts = shownParts(cell.glyph);
+  return (pen & ~parts & 0xFF) | (cell.attribute & parts);
+}
+
+void colourParameters(ColourMode mode, int pcColour, bool isBackground, Piece& p) {
   switch (mode) {
     case ColourMode::Direct: {
       Rgb c = kVga[pcColour];
-      out += isBackground ? "48;2;" : "38;2;";
-      appendNumber(out, c.red);
-      out += ';';
-      appendNumber(out, c.green);
-      out += ';';
-      appendNumber(out, c.blue);
+      p.put(isBackground ? "48;2;" : "38;2;", 5);
+      p.number(c.red);
+      p.put(';');
+      p.number(c.green);
+      p.put(';');
+      p.number(c.blue);
       break;
     }
     case ColourMode::Palette256:
-      out += isBackground ? "48;5;" : "38;5;";
-      appendNumber(out, nearestPaletteColour(pcColour));
+      p.put(isBackground ? "48;5;" : "38;5;", 5);
+      p.number(nearestPaletteColour(pcColour));
       break;
     case ColourMode::Ansi16: {
       int ansi = ansiColour(pcColour);
-      appendNumber(out, ansi >= 8 ? 90 + ansi - 8 : (isBackground ? 40 : 30) + ansi);
+      p.number(ansi >= 8 ? 90 + ansi - 8 : (isBackground ? 40 : 30) + ansi);
       break;
     }
   }
 }
 
+void putColour(const Renderer& r, Piece& p, int which, int colour, bool& first) {
+  if (!first) p.put(';');
+  first = false;
+  p.put(r.colourCode[which][colour], r.colourLength[which][colour]);
+}
+
 // Select graphic rendition from the pen the terminal has to the one wanted;
 // only the parts that change, or all of them when the pen is unknown.
-void changePen(Shown& s, const RenderOptions& o, int to, std::string& out) {
+void changePen(Renderer& r, int to, std::string& out) {
+  Shown& s = r.shown;
   if (s.pen == to) return;
   int from = s.pen;
-  out += "\x1b[";
+  Piece p;
+  p.put("\x1b[", 2);
   bool first = true;
-  auto separate = [&] {
-    if (!first) out += ';';
-    first = false;
-  };
   if (from < 0) {
-    out += '0';
+    p.put('0');
     first = false;
   }
-  if (from < 0 || foreground(from) != foreground(to)) {
-    separate();
-    appendColour(out, o.colours, foreground(to), false);
-  }
-  if (from < 0 || background(from) != background(to)) {
-    separate();
-    appendColour(out, o.colours, background(to), true);
-  }
+  if (from < 0 || foreground(from) != foreground(to)) putColour(r, p, 0, foreground(to), first);
+  if (from < 0 || background(from) != background(to)) putColour(r, p, 1, background(to), first);
   if (from < 0 ? blinks(to) : blinks(from) != blinks(to)) {
-    separate();
-    out += blinks(to) ? "5" : "25";
+    if (!first) p.put(';');
+    if (blinks(to))
+      p.put('5');
+    else
+      p.put("25", 2);
   }
-  out += 'm';
+  p.put('m');
+  p.appendTo(out);
   s.pen = to;
 }
 
@@ -111,18 +137,20 @@ void changePen(Shown& s, const RenderOptions& o, int to, std::string& out) {
 // row and column.
 void moveTo(Shown& s, int row, int column, std::string& out) {
   if (s.row == row && s.column == column) return;
-  out += "\x1b[";
+  Piece p;
+  p.put("\x1b[", 2);
   if (s.row == row) {
-    appendNumber(out, column);
-    out += 'G';
+    p.number(column);
+    p.put('G');
   } else {
-    appendNumber(out, row);
+    p.number(row);
     if (column > 1) {
-      out += ';';
-      appendNumber(out, column);
+      p.put(';');
+      p.number(column);
     }
-    out += 'H';
+    p.put('H');
   }
+  p.appendTo(out);
   s.row = row;
   s.column = column;
 }
@@ -138,7 +166,7 @@ struct RowPass {
   bool all;  // every cell counts as changed
 
   bool changed(int column) const {
-    return all || !(r.shown.cells[row - 1][column - 1] == wanted.at(row, column));
+    return all || !looksSame(r.shown.cells[row - 1][column - 1], wanted.cells[row - 1][column - 1]);
   }
   int nextChanged(int from) const {
     while (from <= kColumns && !changed(from)) ++from;
@@ -149,11 +177,10 @@ struct RowPass {
 void writeCell(Renderer& r, int row, int column, Cell cell, std::string& out) {
   Shown& s = r.shown;
   moveTo(s, row, column, out);
-  changePen(s, r.options, cell.attribute, out);
+  changePen(r, penFor(s.pen, cell), out);
   out.append(r.glyphBytes[cell.glyph], r.glyphLength[cell.glyph]);
   s.cells[row - 1][column - 1] = cell;
-  bool trusted = column < kColumns && !(r.options.charset == Charset::Utf8 && cp437::hasEmojiForm(cell.glyph));
-  s.column = trusted ? column + 1 : 0;
+  s.column = column < kColumns && !r.untrustedAfter[cell.glyph] ? column + 1 : 0;
 }
 
 // Blanks from column on in one background: erased at once when that is
@@ -164,40 +191,43 @@ int eraseBlankRun(RowPass& p, int column, std::string& out) {
   Cell first = p.wanted.at(p.row, column);
   if (!r.options.eraseInColour || !isBlank(first.glyph)) return 0;
   int end = column;  // the last changed cell of the run
-  for (int c = column + 1; c <= kColumns; ++c) {
+  int c = column + 1;
+  for (; c <= kColumns; ++c) {
     Cell cell = p.wanted.at(p.row, c);
     if (!isBlank(cell.glyph) || background(cell.attribute) != background(first.attribute)) break;
     if (p.changed(c)) end = c;
   }
   int count = end - column + 1;
-  bool moreAfter = p.nextChanged(end + 1) <= kColumns;
+  if (count < 4) return 0;
+  bool moreAfter = p.nextChanged(c) <= kColumns;
   int cost = 3 + digitCount(count) + (moreAfter ? moveCost(end + 1) : 0);
   if (cost >= count) return 0;
   Shown& s = r.shown;
   moveTo(s, p.row, column, out);
-  if (s.pen < 0 || background(s.pen) != background(first.attribute)) changePen(s, r.options, first.attribute, out);
-  out += "\x1b[";
-  appendNumber(out, count);
-  out += 'X';
-  for (int c = column; c <= end; ++c) s.cells[p.row - 1][c - 1] = p.wanted.at(p.row, c);
+  changePen(r, penFor(s.pen, first), out);
+  Piece e;
+  e.put("\x1b[", 2);
+  e.number(count);
+  e.put('X');
+  e.appendTo(out);
+  for (int k = column; k <= end; ++k) s.cells[p.row - 1][k - 1] = p.wanted.at(p.row, k);
   return end + 1;
 }
 
 // Unchanged cells between the cursor and the next change: written again
 // when that is shorter than moving over them.
-bool bridgeGap(RowPass& p, int from, int to, std::string& out) {
+void bridgeGap(RowPass& p, int from, int to, std::string& out) {
   Renderer& r = p.r;
   Shown& s = r.shown;
-  if (s.row != p.row || s.column != from) return false;
+  if (s.row != p.row || s.column != from || to - from > 4) return;
   int bytes = 0;
   for (int c = from; c < to; ++c) {
     Cell cell = p.wanted.at(p.row, c);
-    if (cell.attribute != s.pen || cp437::hasEmojiForm(cell.glyph)) return false;
+    if (penFor(s.pen, cell) != s.pen || r.untrustedAfter[cell.glyph]) return;
     bytes += r.glyphLength[cell.glyph];
   }
-  if (bytes >= moveCost(to)) return false;
+  if (bytes >= moveCost(to)) return;
   for (int c = from; c < to; ++c) writeCell(r, p.row, c, p.wanted.at(p.row, c), out);
-  return true;
 }
 
 void renderRow(Renderer& r, const Grid& wanted, int row, bool all, std::string& out) {
@@ -228,6 +258,18 @@ void prepareGlyphs(Renderer& r) {
     }
     std::memcpy(r.glyphBytes[g], bytes.data(), bytes.size());
     r.glyphLength[g] = static_cast<uint8_t>(bytes.size());
+    r.untrustedAfter[g] = r.options.charset == Charset::Utf8 && cp437::hasEmojiForm(static_cast<unsigned char>(g));
+  }
+}
+
+void prepareColours(Renderer& r) {
+  for (int which = 0; which < 2; ++which) {
+    for (int colour = 0; colour < 16; ++colour) {
+      Piece p;
+      colourParameters(r.options.colours, colour, which == 1, p);
+      std::memcpy(r.colourCode[which][colour], p.bytes, static_cast<std::size_t>(p.length));
+      r.colourLength[which][colour] = static_cast<uint8_t>(p.length);
+    }
   }
 }
 
@@ -245,10 +287,17 @@ int nearestPaletteColour(int pcColour) {
 
 int ansiColour(int pcColour) { return kAnsiOfPc[pcColour & 7] + (pcColour & 8); }
 
+bool looksSame(Cell a, Cell b) {
+  uint8_t glyphA = a.glyph == 0 ? ' ' : a.glyph, glyphB = b.glyph == 0 ? ' ' : b.glyph;
+  if (glyphA != glyphB) return false;
+  return ((a.attribute ^ b.attribute) & shownParts(glyphA)) == 0;
+}
+
 void initRenderer(Renderer& renderer, const RenderOptions& options) {
   renderer.options = options;
   renderer.shown = Shown{};
   prepareGlyphs(renderer);
+  prepareColours(renderer);
 }
 
 void invalidate(Renderer& renderer) { renderer.shown.valid = false; }
@@ -269,17 +318,17 @@ void render(Renderer& r, const Grid& wanted, std::string& out) {
 void enterSequence(std::string& out) { out += "\x1b[?7l"; }
 
 void leaveSequence(std::string& out) {
-  out += "\x1b[0m\x1b[?7h\x1b[";
-  appendNumber(out, kRows);
-  out += "H\r\n";
+  Piece p;
+  p.put("\x1b[0m\x1b[?7h\x1b[", 11);
+  p.number(kRows);
+  p.put("H\r\n", 3);
+  p.appendTo(out);
 }
 
 void tooSmallMessage(int columns, int rows, std::string& out) {
-  std::string text = "Quorvalis Magazine needs a terminal of at least 80 columns and 25 rows. This one has ";
-  appendNumber(text, columns < 0 ? 0 : columns);
-  text += " columns and ";
-  appendNumber(text, rows < 0 ? 0 : rows);
-  text += " rows. Please make the window larger; Ctrl-C leaves.";
+  std::string text = "Quorvalis Magazine needs a terminal of at least 80 columns and 25 rows. This one has " +
+                     std::to_string(columns < 0 ? 0 : columns) + " columns and " + std::to_string(rows < 0 ? 0 : rows) +
+                     " rows. Please make the window larger; Ctrl-C leaves.";
   int width = columns < 1 ? 1 : columns;
   out += "\x1b[0m\x1b[H\x1b[2J";
   int line = 1;
@@ -292,9 +341,7 @@ void tooSmallMessage(int columns, int rows, std::string& out) {
     } else {
       end = text.size();
     }
-    out += "\x1b[";
-    appendNumber(out, line++);
-    out += 'H';
+    out += "\x1b[" + std::to_string(line++) + "H";
     out.append(text, at, end - at);
     at = end;
     while (at < text.size() && text[at] == ' ') ++at;

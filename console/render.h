@@ -4,9 +4,9 @@
 // Pure: the renderer remembers what it last sent (the cells, the colours
 // the terminal writes with, where its cursor stands) and, given the wanted
 // grid, appends the escape sequences and characters that make the terminal
-// show it: only the cells that differ, the cursor placed explicitly at the
-// start of every row and wherever a glyph may have been drawn wider, colours
-// changed only where they change. A second render of the same grid sends
+// show it: only the cells that look different, the cursor placed explicitly
+// at the start of every row and wherever a glyph may have been drawn wider,
+// colours changed only where they change and where they show. A second render of the same grid sends
 // nothing. invalidate() makes the next render clear the terminal and redraw
 // every cell.
 //
@@ -43,11 +43,16 @@ struct Shown {
   int column = 0;
 };
 
+// What the renderer prepares once for its options: each glyph as sent,
+// whether the cursor can be trusted after it, and each colour's parameters.
 struct Renderer {
   RenderOptions options;
   Shown shown;
-  char glyphBytes[256][8];  // each glyph as sent, prepared once
+  char glyphBytes[256][8];
   uint8_t glyphLength[256];
+  bool untrustedAfter[256];
+  char colourCode[2][16][16];  // [0] foreground, [1] background
+  uint8_t colourLength[2][16];
 };
 
 void initRenderer(Renderer& renderer, const RenderOptions& options);
@@ -66,6 +71,11 @@ void leaveSequence(std::string& out);
 // Shown instead of the screen while the terminal is smaller than 80 by 25:
 // the size needed and the size seen, fitted to the width there is.
 void tooSmallMessage(int columns, int rows, std::string& out);
+
+// Two cells look the same on a terminal: the same glyph (0 and the blank
+// alike) and the same colours where they show. A blank shows only its
+// background, the full block only its foreground and blink.
+bool looksSame(Cell a, Cell b);
 
 // The colours of the PC's palette.
 struct Rgb {

@@ -109,10 +109,13 @@ std::string Emulator::differences(const con::Grid& grid, con::ColourMode mode, b
       vterm_screen_get_cell(screen_, VTermPos{r - 1, c - 1}, &got);
       char32_t wantChar = want.glyph == 0 ? U' ' : cp437::toUnicode[want.glyph];
       char32_t gotChar = got.chars[0] ? got.chars[0] : U' ';
-      bool blank = wantChar == U' ';
+      // What shows: a blank (0, space, no-break space) shows only its
+      // background, the full block only its foreground and blink.
+      bool blank = wantChar == U' ' || want.glyph == 0xFF;
+      bool fullBlock = want.glyph == 0xDB;
       int fg = want.attribute & 15, bg = (want.attribute >> 4) & 7;
       bool blink = (want.attribute & 0x80) != 0;
-      bool same = gotChar == wantChar && sameColour(got.bg, bg, mode) &&
+      bool same = gotChar == wantChar && (fullBlock || sameColour(got.bg, bg, mode)) &&
                   (blank || (sameColour(got.fg, fg, mode) && (got.attrs.blink != 0) == blink));
       if (same) continue;
       if (++reported > 8) continue;

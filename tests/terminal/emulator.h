@@ -30,8 +30,9 @@ class Emulator {
 
   // What differs between the emulator's top-left 80 by 25 cells and the
   // grid, in the colours the mode sends: glyph, foreground, background and
-  // blink of every cell (of a blank, only what shows: its background), and
-  // the cursor when asked. Empty when they agree.
+  // blink of every cell where they show (a blank shows only its background,
+  // the full block only its foreground and blink), and the cursor when
+  // asked. Empty when they agree.
   std::string differences(const con::Grid& grid, con::ColourMode mode, bool withCursor = true) const;
 
  private:
