@@ -217,6 +217,14 @@ TEST_F(Packer, FailsOnABadUnitNamingTheFileLineAndColumn) {
   EXPECT_FALSE(packed.good());  // nothing is written when a check fails
 }
 
+TEST_F(Packer, FailsOnAPageTheListingDoesNotName) {
+  put("letters-2.txt", kClear + "a leftover page\n");
+  std::string errors;
+  EXPECT_EQ(run(errors), 1);
+  EXPECT_NE(errors.find(unit + "/letters-2.txt:1:1: error: not named in the unit's listing"), std::string::npos)
+      << errors;
+}
+
 TEST_F(Packer, PacksAGoodUnitIntoConstantTables) {
   put("unit.txt", "section editorsCorner menu.ans\narticle A editorial 2\narticle B letters 6\n");
   for (int page = 1; page <= 6; ++page) put("letters-" + std::to_string(page) + ".txt", kClear + "\xc3\xa9\n");

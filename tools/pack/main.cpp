@@ -8,6 +8,7 @@
 // packed as a stand-in page and its faults are printed as warnings, so that
 // the program builds while the issue is being written.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -143,6 +144,18 @@ std::string outputName(const std::string& directory) {
   return name + ".cpp";
 }
 
+// A page or picture in the unit's folder that its listing does not name is
+// a leftover or a typo in the listing; either way the issue would lose it.
+void reportUnlisted(const Unit& unit, const pack::PackedFiles& listed, std::vector<Fault>& faults) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(unit.directory, error)) {
+    std::string name = entry.path().filename().string();
+    std::string extension = entry.path().extension().string();
+    if (name == "unit.txt" || (extension != ".ans" && extension != ".txt")) continue;
+    if (!listed.count(name)) faults.push_back({unit.directory + "/" + name, {1, 1, "not named in the unit's listing"}});
+  }
+}
+
 int packUnits(const std::string& outDir, bool draft, const std::vector<std::string>& directories) {
   std::vector<Fault> errors, warnings;
   int notYetWritten = 0;
@@ -178,6 +191,7 @@ int packUnits(const std::string& outDir, bool draft, const std::vector<std::stri
       auto& sink = draft ? warnings : errors;
       sink.insert(sink.end(), faults.begin(), faults.end());
     }
+    reportUnlisted(unit, packed, errors);
     outputs.push_back({outDir + "/" + outputName(unit.directory), pack::emitUnit(unit, packed)});
   }
   report(warnings, "warning");
