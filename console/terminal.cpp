@@ -268,7 +268,7 @@ int TerminalBackend::readKey(Console& console) {
     next_ = 0;
     if (endOfInput_) finish(0);
     handleSignals();
-    present(console);
+    if (!terminal_ || inForeground(inFd_)) present(console);  // a background job draws nothing
     waitForInput(msUntilKeyDecided(decoder_));
     if (tooSmall_) keys_.clear();  // typed without a screen to see: dropped
   }

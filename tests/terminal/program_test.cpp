@@ -34,7 +34,7 @@ TEST(ProgramOnTerminal, ShowsWhatTheScriptedConsoleShowsAtEveryKey) {
   ASSERT_TRUE(expected.exited);
   ASSERT_EQ(expected.snapshots.size(), steps.size() + 1);
 
-  PtySession s({QUORVALIS_PATH}, {"TERM=xterm-256color", "COLORTERM=truecolor", "QUORVALIS_ESCDELAY=40"}, 30, 80);
+  PtySession s({QUORVALIS_PATH}, {"TERM=xterm-256color", "COLORTERM=truecolor", "QUORVALIS_ESCDELAY=100"}, 30, 80);
   for (std::size_t i = 0; i <= steps.size(); ++i) {
     const con::Grid& want = expected.snapshots[i].grid;
     bool cursor = i < steps.size();  // the last: the cursor has gone below the screen

@@ -46,7 +46,9 @@ class Mirror {
 std::vector<std::string> demo() { return {TERMINAL_DEMO_PATH}; }
 
 std::vector<std::string> settings(ColourMode mode) {
-  return {"TERM=xterm-256color", std::string("QUORVALIS_COLOR=") + colourSetting(mode), "QUORVALIS_ESCDELAY=40"};
+  // A long escape delay, so that a sequence written in two pieces stays
+  // whole however slowly the test runs; the lone ESC waits it out.
+  return {"TERM=xterm-256color", std::string("QUORVALIS_COLOR=") + colourSetting(mode), "QUORVALIS_ESCDELAY=500"};
 }
 
 // Waits until the terminal shows the grid, and says what differs if it never does.
