@@ -71,6 +71,8 @@ const std::vector<ScreenCase> kScreenCases = {
     {"23 line feeds on a page", Page, kClear + lines(23), 23, 5, "more than 22 line feeds"},
     {"an 80-character line", Page, kClear + "short\n" + std::string(80, 'y') + "\n", 2, 80, "longer than 79"},
     {"a page positioned below row 23", Page, kClear + E + "[24;1Hx", 1, 12, "below row 23"},
+    {"a positioned line reaching column 80", Page, kClear + E + "[3;70H" + std::string(11, 'z'), 1, 22, "longer than 79"},
+    {"positioned lines need no line feeds", Page, kClear + E + "[3;2H" + std::string(78, 'z') + E + "[4;2H" + std::string(78, 'z'), 0, 0, ""},
     {"an 80-character line counts characters, not bytes", Page,
      kClear + "\xe2\x95\x90" + std::string(78, '=') + "\n", 0, 0, ""},
 };

@@ -102,7 +102,6 @@ struct Checker {
   int column = 1;
   int background = -1;  // unknown until a colour sequence sets it
   int lineFeeds = 0;
-  int lineGlyphs = 0;
   std::size_t pairedRestore = std::string::npos;
 
   void fault(std::size_t at, const std::string& message) {
@@ -125,7 +124,9 @@ struct Checker {
   void glyph(std::size_t at) {
     unsigned char byte = static_cast<unsigned char>(text.bytes[at]);
     if (!isGlyph(byte)) fault(at, describeByte(byte) + " is not allowed in a Screen");
-    if (kind == ScreenKind::ArticlePage && ++lineGlyphs == kPageLineGlyphs + 1)
+    // Counted by the cursor, so that pages laid out by position are held to
+    // the same edge as lines of text.
+    if (kind == ScreenKind::ArticlePage && column == kPageLineGlyphs + 1)
       fault(at, "line longer than 79 characters; it would wrap on the screen");
     if (++column > kColumns) {
       column = 1;
@@ -136,7 +137,6 @@ struct Checker {
   void lineFeed(std::size_t at) {
     column = 1;
     nextRow();
-    lineGlyphs = 0;
     if (kind == ScreenKind::ArticlePage && ++lineFeeds == kPageLineFeeds + 1)
       fault(at, "more than 22 line feeds on an article page");
   }
