@@ -131,6 +131,7 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, const TerminalSettings& se
     : inFd_(inFd), outFd_(outFd), settings_(settings) {
   decoder_.escapeDelayMs = settings.escapeDelayMs;
   decoder_.rawCp437 = settings.rawCp437Input;
+  telnet_.answers = settings.telnet && settings.telnetAnswers;
   initRenderer(renderer_, settings.render);
 }
 
@@ -158,6 +159,11 @@ void TerminalBackend::start() {
   install(SIGCONT, onContinue);
   if (terminal_) install(SIGWINCH, onResize);
   querySize();
+  if (telnet_.answers) {
+    std::string offer;
+    telnetOpening(telnet_, offer);
+    sendAsIs(offer.data(), offer.size());
+  }
   std::string enter;
   enterSequence(enter);
   send(enter);
@@ -209,8 +215,18 @@ void TerminalBackend::present(Console& console) {
 }
 
 void TerminalBackend::send(const std::string& bytes) {
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
+  if (!settings_.telnet) {
+    sendAsIs(bytes.data(), bytes.size());
+    return;
+  }
+  std::string escaped;
+  telnetEscape(bytes.data(), bytes.size(), escaped);
+  sendAsIs(escaped.data(), escaped.size());
+}
+
+void TerminalBackend::sendAsIs(const char* bytes, std::size_t length) {
+  const char* p = bytes;
+  std::size_t left = length;
   while (left > 0) {
     ssize_t n = write(outFd_, p, left);
     if (n > 0) {
@@ -237,7 +253,12 @@ void TerminalBackend::noteElapsedTime() {
 void TerminalBackend::readInput() {
   unsigned char buffer[4096];
   ssize_t n = read(inFd_, buffer, sizeof buffer);
-  if (n > 0) {
+  if (n > 0 && settings_.telnet) {
+    std::string data, replies;
+    telnetInput(telnet_, buffer, static_cast<std::size_t>(n), data, replies);
+    if (!replies.empty()) sendAsIs(replies.data(), replies.size());
+    decodeKeyBytes(decoder_, reinterpret_cast<const unsigned char*>(data.data()), data.size(), keys_);
+  } else if (n > 0) {
     decodeKeyBytes(decoder_, buffer, static_cast<std::size_t>(n), keys_);
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     decodeKeyEnd(decoder_, keys_);

@@ -16,6 +16,7 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/render.h"
+#include "console/telnet.h"
 
 namespace con {
 
@@ -23,6 +24,11 @@ struct TerminalSettings {
   RenderOptions render;
   int escapeDelayMs = kDefaultEscapeDelayMs;
   bool rawCp437Input = false;  // typed bytes 128..255 are code page 437 (with the cp437 charset)
+  // The descriptors carry raw telnet (a BBS's socket): commands are taken
+  // out of the input and every byte 255 sent is doubled. With answers, the
+  // program owns the connection and replies to option requests (telnet.h).
+  bool telnet = false;
+  bool telnetAnswers = false;
 };
 
 // The settings from the environment. QUORVALIS_COLOR (24bit, 256, 16),
@@ -55,6 +61,7 @@ class TerminalBackend : public Backend {
   void noteElapsedTime();
   bool haveKey() const { return next_ < keys_.size(); }
   void send(const std::string& bytes);
+  void sendAsIs(const char* bytes, std::size_t length);
   [[noreturn]] void finish(int status);
 
   int inFd_;
@@ -62,6 +69,7 @@ class TerminalBackend : public Backend {
   TerminalSettings settings_;
   bool terminal_ = false;  // both descriptors are terminals: modes, size and resize apply
   KeyDecoder decoder_;
+  TelnetFilter telnet_;
   std::string keys_;       // decoded key bytes not yet read
   std::size_t next_ = 0;
   Renderer renderer_;
