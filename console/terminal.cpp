@@ -106,12 +106,6 @@ void onEnd(int sig) {
   unblock(sig);
 }
 
-long long nowMs() {
-  struct timespec t {};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
 struct termios rawMode(const struct termios& cooked) {
   struct termios raw = cooked;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -126,6 +120,12 @@ struct termios rawMode(const struct termios& cooked) {
 bool inForeground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
 
 }  // namespace
+
+long long monotonicMs() {
+  struct timespec t {};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 TerminalBackend::TerminalBackend(int inFd, int outFd, const TerminalSettings& settings)
     : inFd_(inFd), outFd_(outFd), settings_(settings) {
@@ -167,7 +167,7 @@ void TerminalBackend::start() {
   std::string enter;
   enterSequence(enter);
   send(enter);
-  lastTimeMs_ = nowMs();
+  lastTimeMs_ = monotonicMs();
 }
 
 void TerminalBackend::querySize() {
@@ -245,7 +245,7 @@ void TerminalBackend::sendAsIs(const char* bytes, std::size_t length) {
 }
 
 void TerminalBackend::noteElapsedTime() {
-  long long now = nowMs();
+  long long now = monotonicMs();
   decodeKeyTime(decoder_, static_cast<int>(now - lastTimeMs_), keys_);
   lastTimeMs_ = now;
 }
@@ -283,14 +283,40 @@ void TerminalBackend::waitForInput(int timeoutMs) {
   if (fds[0].revents & POLLNVAL) endOfInput_ = true;
 }
 
+void TerminalBackend::setDeadline(long long atMs, DeadlineHandler handler) {
+  deadlineMs_ = atMs;
+  deadlineHandler_ = handler;
+}
+
+// The wait for input: until a pending sequence is decided or the deadline
+// comes, whichever is sooner; -1 for as long as it takes.
+int TerminalBackend::msToWait() const {
+  int wait = msUntilKeyDecided(decoder_);
+  if (!deadlineHandler_) return wait;
+  long long left = deadlineMs_ - monotonicMs();
+  if (left < 0) left = 0;
+  if (wait < 0 || left < wait) wait = left > 1000000 ? 1000000 : static_cast<int>(left);
+  return wait;
+}
+
+// The handler is taken off before it runs, so that it may set the next one.
+bool TerminalBackend::meetDeadline(Console& console) {
+  if (!deadlineHandler_ || monotonicMs() < deadlineMs_) return false;
+  DeadlineHandler handler = deadlineHandler_;
+  deadlineHandler_ = nullptr;
+  handler(console);
+  return true;
+}
+
 int TerminalBackend::readKey(Console& console) {
   while (!haveKey()) {
     keys_.clear();
     next_ = 0;
     if (endOfInput_) finish(0);
     handleSignals();
+    if (meetDeadline(console)) continue;
     if (!terminal_ || inForeground(inFd_)) present(console);  // a background job draws nothing
-    waitForInput(msUntilKeyDecided(decoder_));
+    waitForInput(msToWait());
     if (tooSmall_) keys_.clear();  // typed without a screen to see: dropped
   }
   return static_cast<unsigned char>(keys_[next_++]);

@@ -38,6 +38,14 @@ struct TerminalSettings {
 using EnvironmentLookup = const char* (*)(const char* name);
 TerminalSettings settingsFromEnvironment(EnvironmentLookup lookup);
 
+// Called from a key wait once the clock reached the deadline (a door's time
+// limit). It may draw, read keys (a later deadline set first) or end the
+// program; when it returns, the wait goes on.
+using DeadlineHandler = void (*)(Console& console);
+
+// The clock deadlines are given in: milliseconds of CLOCK_MONOTONIC.
+long long monotonicMs();
+
 class TerminalBackend : public Backend {
  public:
   TerminalBackend(int inFd, int outFd, const TerminalSettings& settings);
@@ -52,6 +60,11 @@ class TerminalBackend : public Backend {
   // Draws the last screen, restores the terminal and ends the process.
   [[noreturn]] void exit(Console& console, int status) override;
 
+  // The next key wait that reaches the time (monotonicMs) calls the
+  // handler, once; a new deadline replaces the old. The program's loops
+  // need not know.
+  void setDeadline(long long atMs, DeadlineHandler handler);
+
  private:
   void handleSignals();
   void querySize();
@@ -59,6 +72,8 @@ class TerminalBackend : public Backend {
   void waitForInput(int timeoutMs);
   void readInput();
   void noteElapsedTime();
+  int msToWait() const;
+  bool meetDeadline(Console& console);
   bool haveKey() const { return next_ < keys_.size(); }
   void send(const std::string& bytes);
   void sendAsIs(const char* bytes, std::size_t length);
@@ -79,6 +94,8 @@ class TerminalBackend : public Backend {
   int rows_ = kRows;
   bool endOfInput_ = false;
   long long lastTimeMs_ = 0;
+  long long deadlineMs_ = 0;
+  DeadlineHandler deadlineHandler_ = nullptr;
 };
 
 }  // namespace con
