@@ -136,6 +136,7 @@ FILE* fopen(const char* name, const char* mode) {
   Console& c = current();
   if (!name || !mode || mode[0] != 'w') return nullptr;
   std::string platformName = cp437::toUtf8(name);
+  c.nameRefusal = nullptr;
   FILE* file = (c.openForWriting ? c.openForWriting : systemOpen)(platformName);
   if (file) c.files.push_back(file);
   return file;
@@ -156,10 +157,16 @@ int fclose(FILE* file) {
 
 int removeRegularFile(const char* name) {
   std::string platformName = cp437::toUtf8(name);
+  Console& c = current();
+  if (c.removeWritten) return c.removeWritten(platformName);
   struct stat status;
   if (stat(platformName.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
   return std::remove(platformName.c_str()) == 0 ? 0 : -1;
 }
+
+int savingAllowed() { return current().savingOff ? 0 : 1; }
+
+const char* nameRefusal() { return current().nameRefusal; }
 
 void* malloc(std::size_t size) {
   Console& c = current();

@@ -39,6 +39,10 @@ class Backend {
 // Opens a file for writing under its platform name; the console's fopen
 // uses the system's fopen unless a backend sets a policy of its own.
 using FileOpener = FILE* (*)(const std::string& name);
+// Removes a file the save could not write whole, by the same platform name;
+// 0 when removed. The system's remove of a regular file unless a backend
+// sets a policy of its own.
+using FileRemover = int (*)(const std::string& name);
 
 struct Console {
   Grid grid;
@@ -48,6 +52,9 @@ struct Console {
   uint64_t writes = 0;               // output operations so far: anything that may change the screen
   std::string* streamLog = nullptr;  // when set, every byte the stream interprets is kept here
   FileOpener openForWriting = nullptr;
+  FileRemover removeWritten = nullptr;
+  bool savingOff = false;             // no article may be saved (a door given no download folder)
+  const char* nameRefusal = nullptr;  // why the opener refused the last name itself; null when it did not
   std::vector<void*> blocks;         // taken by malloc and not yet given back
   std::vector<FILE*> files;          // opened by fopen and not yet closed
   int refuseBlocks = 0;              // malloc fails this many times (for tests)
@@ -92,6 +99,12 @@ int fclose(FILE* file);
 // a regular file; a device, a directory or a missing name is left alone.
 // 0 when a file was removed.
 int removeRegularFile(const char* name);
+// 1 when articles may be saved; 0 when the program was set to write no file.
+int savingAllowed();
+// After fopen gave null: the reason when the opener refused the name itself
+// rather than the file system failing, worded to follow "Sorry, Quorvalis
+// Magazine" in the save box; null otherwise.
+const char* nameRefusal();
 
 void* malloc(std::size_t size);
 void free(void* block);
