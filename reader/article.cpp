@@ -30,7 +30,11 @@ void viewArticle(const Article& article) {
   for (;;) {
     int16_t next = pagePrompt(current, article.pageCount);
     if (next == PAGE_LEAVE || next == article.pageCount) return;
-    if (next == PAGE_SAVE) {
+    if (next == PAGE_SAVE && con::savingAllowed() == 0) {
+      // Saving switched off (a door with no download folder): as in a notice.
+      showSavingOff();
+      next = 0;
+    } else if (next == PAGE_SAVE) {
       // An aborted or failed save leaves the article; a good one ends on
       // the first page.
       if (saveArticle(article) != 0) return;

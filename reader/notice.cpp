@@ -12,6 +12,14 @@ void showCannotSave() {
   con::getch();
 }
 
+void showSavingOff() {
+  drawDialogBox();
+  con::cputs(
+      "\n\r\n\r   Sorry.\n\r   Articles cannot be saved\n\r   to a file on this board.\n\r\n\r"
+      "   Hit any key to continue. . .");
+  con::getch();
+}
+
 void viewNotice(const Notice& notice) {
   int16_t current = 0;
   showScreen(notice.pages[current]);

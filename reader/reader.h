@@ -53,3 +53,6 @@ void viewNotice(const Notice& notice);
 
 // The pop-up saying that the notices cannot be saved; waits for a key.
 void showCannotSave();
+
+// The same pop-up for an article when saving is switched off.
+void showSavingOff();

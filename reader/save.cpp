@@ -104,7 +104,11 @@ int askSaveFile(char name[SAVE_NAME_SIZE]) {
   if (readSaveName(name) != 0) return 1;
   saveFile = con::fopen(name, "wt");
   if (!saveFile) {
-    con::cprintf("\n\r  Sorry, Quorvalis Magazine\n\r  cannot open %s", name);
+    const char* refusal = con::nameRefusal();
+    if (refusal)
+      con::cprintf("\n\r  Sorry, Quorvalis Magazine\n\r  %s", refusal);
+    else
+      con::cprintf("\n\r  Sorry, Quorvalis Magazine\n\r  cannot open %s", name);
     con::getch();
     return 1;
   }
