@@ -250,20 +250,52 @@ void TerminalBackend::noteElapsedTime() {
   lastTimeMs_ = now;
 }
 
-void TerminalBackend::readInput() {
+// One read, telnet commands taken out (and answered); marks the end of
+// input. Gives the number of bytes read, commands included.
+std::size_t TerminalBackend::readFiltered(std::string& data) {
   unsigned char buffer[4096];
   ssize_t n = read(inFd_, buffer, sizeof buffer);
   if (n > 0 && settings_.telnet) {
-    std::string data, replies;
+    std::string replies;
     telnetInput(telnet_, buffer, static_cast<std::size_t>(n), data, replies);
     if (!replies.empty()) sendAsIs(replies.data(), replies.size());
-    decodeKeyBytes(decoder_, reinterpret_cast<const unsigned char*>(data.data()), data.size(), keys_);
   } else if (n > 0) {
-    decodeKeyBytes(decoder_, buffer, static_cast<std::size_t>(n), keys_);
+    data.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-    decodeKeyEnd(decoder_, keys_);
     endOfInput_ = true;
   }
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+void TerminalBackend::readInput() {
+  std::string data;
+  readFiltered(data);
+  decodeKeyBytes(decoder_, reinterpret_cast<const unsigned char*>(data.data()), data.size(), keys_);
+  if (endOfInput_) decodeKeyEnd(decoder_, keys_);
+}
+
+std::string TerminalBackend::ask(const std::string& question, bool (*complete)(const std::string& reply),
+                                 int timeoutMs) {
+  std::string reply;
+  send(question);
+  long long deadline = monotonicMs() + timeoutMs;
+  while (!endOfInput_ && !complete(reply) && reply.size() < 256) {
+    long long left = deadline - monotonicMs();
+    if (left <= 0) break;
+    struct pollfd in {inFd_, POLLIN, 0};
+    int ready = poll(&in, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (in.revents & POLLNVAL)) break;
+    readFiltered(reply);
+  }
+  return reply;
+}
+
+void TerminalBackend::useCharset(Charset charset) {
+  settings_.render.charset = charset;
+  settings_.rawCp437Input = charset == Charset::Cp437;
+  decoder_.rawCp437 = settings_.rawCp437Input;
+  initRenderer(renderer_, settings_.render);
 }
 
 void TerminalBackend::waitForInput(int timeoutMs) {

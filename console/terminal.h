@@ -65,12 +65,21 @@ class TerminalBackend : public Backend {
   // need not know.
   void setDeadline(long long atMs, DeadlineHandler handler);
 
+  // Asks the terminal something it answers in its input (a cursor position
+  // report): sends the question and collects what arrives, telnet commands
+  // taken out, until complete says the answer is there, the time is up or
+  // 256 bytes came. Before the first key read; nothing of it becomes a key.
+  std::string ask(const std::string& question, bool (*complete)(const std::string& reply), int timeoutMs);
+  // Another character set for drawing and typing, before anything is drawn.
+  void useCharset(Charset charset);
+
  private:
   void handleSignals();
   void querySize();
   void present(Console& console);
   void waitForInput(int timeoutMs);
   void readInput();
+  std::size_t readFiltered(std::string& data);
   void noteElapsedTime();
   int msToWait() const;
   bool meetDeadline(Console& console);
