@@ -306,8 +306,11 @@ void decodeKeyTime(KeyDecoder& decoder, int elapsedMs, std::string& keys) {
   if (elapsedMs <= 0) return;
   if (elapsedMs >= decoder.escapeDelayMs) decoder.afterReturn = false;
   if (decoder.pendingLength == 0) return;
-  decoder.waitedMs += elapsedMs;
-  if (decoder.waitedMs >= decoder.escapeDelayMs) decidePending(decoder, keys);
+  // Compared before adding, so that a wait of any length cannot overflow.
+  if (elapsedMs >= decoder.escapeDelayMs - decoder.waitedMs)
+    decidePending(decoder, keys);
+  else
+    decoder.waitedMs += elapsedMs;
 }
 
 int msUntilKeyDecided(const KeyDecoder& decoder) {

@@ -279,6 +279,7 @@ TEST(KeyTime, EscapeDelayDecidesPendingBytes) {
       {"unfinished sequence dropped", {"\x1b[1;5", "+50", "A"}, "A"},
       {"unfinished UTF-8 dropped", {"\xe2\x96", "+50", "A"}, "A"},
       {"LF long after CR is a key of its own", {"\r", "+50", "\n"}, "\r\r"},
+      {"a wait as long as an int holds, after part of the delay", {"\x1b", "+1", "+2147483647"}, "\x1b"},
   };
   for (const Timed& c : cases) {
     con::KeyDecoder d;
