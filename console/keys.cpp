@@ -205,13 +205,20 @@ int utf8Length(unsigned char lead) {
   return 0;
 }
 
+// The glyph bytes that are also control keys the reader acts on or the
+// decoder folds (Backspace, Tab, LF, Enter, ESC, DEL): a typed picture of
+// one (a pasted ←) must not act as that key, so it is dropped.
+bool isControlKeyByte(int glyph) {
+  return glyph == 8 || glyph == 9 || glyph == 10 || glyph == 13 || glyph == 27 || glyph == 127;
+}
+
 Outcome matchUtf8(const unsigned char* p, int n) {
   if ((p[n - 1] & 0xC0) != 0x80 && n > 1) return done(n - 1, none());  // cut short: drop it, decode the new byte
   if (n < utf8Length(p[0])) return needMore();
   char32_t c = 0;
   if (cp437::decodeUtf8(p, static_cast<std::size_t>(n), c) == 0) return done(n, none());
   int glyph = cp437::fromUnicode(c);
-  return done(n, glyph > 0 ? plain(static_cast<uint8_t>(glyph)) : none());
+  return done(n, glyph > 0 && !isControlKeyByte(glyph) ? plain(static_cast<uint8_t>(glyph)) : none());
 }
 
 void append(std::string& keys, Key key) { keys.append(reinterpret_cast<const char*>(key.bytes), key.length); }

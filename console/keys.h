@@ -18,7 +18,9 @@
 // - CR or LF is 13 (an LF or NUL right after a CR belongs to it), 127 and
 //   8 are 8, NUL alone is Ctrl-@ (0 3).
 // - Typed UTF-8 becomes the code page 437 byte of its character; a
-//   character code page 437 lacks, or broken UTF-8, is dropped. With the raw
+//   character code page 437 lacks, or broken UTF-8, is dropped, and so is
+//   the picture of a control key (◘ ○ ◙ ♪ ← ⌂), which would act as
+//   Backspace, Tab, Enter or ESC. With the raw
 //   code page 437 setting, bytes 128 to 255 are taken as they are.
 #pragma once
 #include <cstddef>

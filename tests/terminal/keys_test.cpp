@@ -234,6 +234,7 @@ TEST(KeyBytes, SingleBytesAndForms) {
       {"keypad Enter", "\x1bOM", "\r"},
       {"UTF-8 of a code page 437 character", "\xc3\xa9\xe2\x96\x91\xe2\x99\xa5", "\x82\xb0\x03"},
       {"UTF-8 without a code page 437 character", "\xe2\x82\xac" "a", "a"},
+      {"UTF-8 pictures of control keys do not act as them", "\xe2\x97\x98\xe2\x97\x8b\xe2\x97\x99\xe2\x99\xaa\xe2\x86\x90\xe2\x8c\x82" "a", "a"},
       {"UTF-8 cut short", "\xe2\x96" "A", "A"},
       {"a stray continuation byte", "\x80" "b", "b"},
       {"unknown CSI final", "\x1b[1;5x" "a", "a"},
