@@ -1,6 +1,7 @@
 // Any bytes into a fresh console's output stream: the cursor and the
-// remembered position stay on the screen, and the same bytes in two pieces
-// draw the same screen as in one.
+// remembered position stay on the screen after every piece, and the same
+// bytes in pieces (their sizes taken from the bytes themselves) draw the
+// same screen as in one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,13 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   con::streamWrite(whole, wholeParser, data, size);
   requireOnScreen(whole);
 
-  size_t cut = size ? data[0] % (size + 1) : 0;
   con::Grid pieces;
   con::AnsiParser piecesParser;
-  con::streamWrite(pieces, piecesParser, data, cut);
-  requireOnScreen(pieces);
-  con::streamWrite(pieces, piecesParser, data + cut, size - cut);
-  requireOnScreen(pieces);
+  for (size_t at = 0; at < size;) {
+    size_t piece = 1 + data[at] % 16;
+    if (piece > size - at) piece = size - at;
+    con::streamWrite(pieces, piecesParser, data + at, piece);
+    requireOnScreen(pieces);
+    at += piece;
+  }
   if (!(pieces == whole)) std::abort();
   return 0;
 }
