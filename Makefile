@@ -33,6 +33,8 @@ fuzz-build:
 	@cmake --build build-fuzz -j $(JOBS)
 
 # The long runs: ten million executions or ten minutes for each fuzzer.
+# Each run's whole output is kept in build-fuzz/fuzz/<name>.log; the run's
+# own status, not the filter's, decides whether make fails.
 FUZZ_RUNS ?= 10000000
 FUZZ_SECONDS ?= 600
 fuzz:
@@ -40,10 +42,13 @@ fuzz:
 	@$(MAKE) --no-print-directory fuzz-build
 	@for f in $$(find build-fuzz/fuzz -maxdepth 1 -type f -executable -name 'fuzz_*' | sort); do \
 	  n=$$(basename $$f); mkdir -p build-fuzz/fuzz/corpus/$$n; \
-	  echo "== $$n"; \
-	  $$f -runs=$(FUZZ_RUNS) -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-	    build-fuzz/fuzz/corpus/$$n $$(cat build-fuzz/fuzz/$$n.seeds 2>/dev/null) 2>&1 | \
-	    grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|Done|==.*ERROR|SUMMARY)" || exit 1; \
+	  echo "== $$n $$(date -u +%Y-%m-%dT%H:%MZ)"; start=$$(date +%s); \
+	  if $$f -runs=$(FUZZ_RUNS) -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=build-fuzz/fuzz/$$n- \
+	    build-fuzz/fuzz/corpus/$$n $$(cat build-fuzz/fuzz/$$n.seeds 2>/dev/null) >build-fuzz/fuzz/$$n.log 2>&1; \
+	  then result=passed; else result=FAILED; fi; \
+	  grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|Done|==.*ERROR|SUMMARY)" build-fuzz/fuzz/$$n.log; \
+	  echo "$$n: $$result in $$(( $$(date +%s) - start )) s"; \
+	  [ $$result = passed ] || exit 1; \
 	done
 
 bench:
