@@ -13,6 +13,7 @@ constexpr int kRows = 25;
 constexpr int kColumns = 80;
 constexpr int kPageLineFeeds = 22;
 constexpr int kPageLineGlyphs = 79;
+constexpr int kMaxRight = 78;
 
 void addPositions(SourceText& text, int& line, int& column, unsigned char byte) {
   text.bytes += static_cast<char>(byte);
@@ -141,11 +142,20 @@ struct Checker {
       fault(at, "more than 22 line feeds on an article page");
   }
 
+  // The positions: ESC[r;cH for rows 1 to 23, ESC[rH for a row
+  // alone from 2 to 25; a missing number in a pair means 1.
   void cursorPosition(std::size_t at, const Sequence& s) {
     if (s.parameters.size() > 2) return fault(at, s.text + ": a cursor position has at most two numbers");
+    if (s.parameters.size() == 1) {
+      int r = numberOf(s.parameters[0], 1);
+      if (r < 2 || r > kRows) return fault(at, s.text + ": a row alone is 2 to 25 (ESC[r;cH for row 1)");
+      row = r, column = 1;
+      return;
+    }
     int r = numberOf(s.parameters[0], 1);
-    int c = s.parameters.size() > 1 ? numberOf(s.parameters[1], 1) : 1;
-    if (r < 1 || r > kRows) return fault(at, s.text + ": row " + std::to_string(r) + " is off the screen (1 to 25)");
+    int c = numberOf(s.parameters[1], 1);
+    if (r < 1 || r > kRows - 2)
+      return fault(at, s.text + ": row " + std::to_string(r) + " is outside 1 to 23 (ESC[rH reaches rows 24 and 25)");
     if (c < 1 || c > kColumns)
       return fault(at, s.text + ": column " + std::to_string(c) + " is off the screen (1 to 80)");
     row = r, column = c;
@@ -158,9 +168,9 @@ struct Checker {
   }
 
   void right(std::size_t at, const Sequence& s) {
-    if (s.parameters.size() != 1) return fault(at, s.text + ": ESC[nC takes one number");
+    if (s.parameters.size() != 1 || s.parameters[0].empty()) return fault(at, s.text + ": ESC[nC takes one number");
     int n = numberOf(s.parameters[0], 1);
-    if (n < 1 || n > kColumns - 1) return fault(at, s.text + ": n must be 1 to 79");
+    if (n < 1 || n > kMaxRight) return fault(at, s.text + ": n must be 1 to 78");
     if (column + n > kColumns)
       return fault(at, s.text + " runs past column 80 from column " + std::to_string(column));
     column += n;
