@@ -1,0 +1,192 @@
+#include "door/dropfile.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t MAX_FILE_SIZE = 64 * 1024;
+constexpr int DOOR32_LINES = 11;
+constexpr int DOORSYS_LINES = 31;   // the short layout; the long one has 52
+constexpr int DOORSYS_ALIAS_LINE = 36;
+constexpr long MAX_NUMBER = 65535;
+
+// The text's lines, each without its CR LF or LF. A DOS end-of-file mark
+// (Ctrl-Z) ends the text.
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t end = text.find('\x1a');
+  if (end == std::string::npos) end = text.size();
+  std::size_t at = 0;
+  while (at < end) {
+    std::size_t lf = text.find('\n', at);
+    if (lf == std::string::npos || lf > end) lf = end;
+    std::size_t stop = lf;
+    if (stop > at && text[stop - 1] == '\r') --stop;
+    lines.push_back(text.substr(at, stop - at));
+    at = lf + 1;
+  }
+  return lines;
+}
+
+std::string trimmed(const std::string& s) {
+  std::size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  std::size_t last = s.find_last_not_of(' ');
+  return s.substr(first, last - first + 1);
+}
+
+// The file's lines with the line number of every complaint.
+struct Fields {
+  const std::vector<std::string>& lines;
+  DropError& error;
+
+  int fail(int line, const std::string& message) {
+    error.line = line;
+    error.message = message;
+    return 1;
+  }
+
+  // A whole number from low to high, spaces around it allowed.
+  int number(int line, const char* what, long low, long high, long& value) {
+    std::string text = trimmed(lines[static_cast<std::size_t>(line - 1)]);
+    bool digits = !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+    if (digits) value = std::stol(text);
+    if (!digits || value < low || value > high)
+      return fail(line, std::string(what) + " must be a whole number from " + std::to_string(low) + " to " +
+                            std::to_string(high));
+    return 0;
+  }
+
+  // A name: at most MAX_CALLER_NAME bytes, no control characters.
+  int name(int line, const char* what, std::string& value) {
+    value = trimmed(lines[static_cast<std::size_t>(line - 1)]);
+    if (value.size() > MAX_CALLER_NAME)
+      return fail(line, std::string(what) + " is longer than " + std::to_string(MAX_CALLER_NAME) + " bytes");
+    for (unsigned char c : value)
+      if (c < 32 || c == 127) return fail(line, std::string(what) + " holds a control character");
+    return 0;
+  }
+};
+
+int needLines(const std::vector<std::string>& lines, int count, const char* layout, DropError& error) {
+  if (static_cast<int>(lines.size()) >= count) return 0;
+  error.line = static_cast<int>(lines.size()) + 1;
+  error.message = std::string("the file ends after ") + std::to_string(lines.size()) + " lines; " + layout +
+                  " has at least " + std::to_string(count);
+  return 1;
+}
+
+int parseDoor32(const std::vector<std::string>& lines, Caller& caller, DropError& error) {
+  if (needLines(lines, DOOR32_LINES, "DOOR32.SYS", error) != 0) return 1;
+  Fields f{lines, error};
+  long comm = 0, handle = 0, minutes = 0, emulation = 0, node = 0;
+  if (f.number(1, "the comm type (0 local, 1 serial, 2 telnet)", 0, 2, comm) != 0) return 1;
+  if (f.number(2, "the comm or socket handle", 0, MAX_NUMBER, handle) != 0) return 1;
+  if (f.name(7, "the caller's alias", caller.alias) != 0) return 1;
+  if (f.number(9, "the minutes left", 0, MAX_NUMBER, minutes) != 0) return 1;
+  if (f.number(10, "the emulation (0 ASCII, 1 ANSI, 2 Avatar, 3 RIP, 4 all)", 0, 4, emulation) != 0) return 1;
+  if (f.number(11, "the node number", 0, MAX_NUMBER, node) != 0) return 1;
+  caller.commType = static_cast<int>(comm);
+  caller.handle = caller.commType == COMM_LOCAL ? -1 : static_cast<int>(handle);
+  caller.secondsLeft = minutes * 60;
+  caller.ansi = emulation != 0;  // Avatar, RIP and the rest all speak ANSI too
+  caller.node = static_cast<int>(node);
+  return 0;
+}
+
+// "COM0:" to "COM65535:", the colon optional, either case.
+int comPort(Fields& f, long& port) {
+  std::string text = trimmed(f.lines[0]);
+  bool com = text.size() >= 4 && (text[0] == 'C' || text[0] == 'c') && (text[1] == 'O' || text[1] == 'o') &&
+             (text[2] == 'M' || text[2] == 'm');
+  if (com && text.back() == ':') text.pop_back();
+  std::string digits = com ? text.substr(3) : "";
+  bool ok = !digits.empty() && digits.size() <= 5 && digits.find_first_not_of("0123456789") == std::string::npos;
+  if (ok) port = std::stol(digits);
+  if (!ok || port > MAX_NUMBER) return f.fail(1, "the COM port must read COM0: (local) or COM1: and so on");
+  return 0;
+}
+
+int parseDoorSys(const std::vector<std::string>& lines, Caller& caller, DropError& error) {
+  if (needLines(lines, DOORSYS_LINES, "DOOR.SYS", error) != 0) return 1;
+  Fields f{lines, error};
+  long port = 0, node = 0, seconds = 0, minutes = 0;
+  std::string fullName, alias;
+  if (comPort(f, port) != 0) return 1;
+  if (f.number(4, "the node number", 0, MAX_NUMBER, node) != 0) return 1;
+  if (f.name(10, "the caller's name", fullName) != 0) return 1;
+  if (f.number(18, "the seconds left", 0, MAX_NUMBER * 60, seconds) != 0) return 1;
+  if (f.number(19, "the minutes left", 0, MAX_NUMBER, minutes) != 0) return 1;
+  std::string graphics = trimmed(lines[19]);
+  for (char& c : graphics)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  if (graphics != "GR" && graphics != "NG" && graphics != "7E")
+    return f.fail(20, "the graphics mode must be GR (ANSI), NG (none) or 7E (seven-bit)");
+  if (static_cast<int>(lines.size()) >= DOORSYS_ALIAS_LINE && f.name(DOORSYS_ALIAS_LINE, "the alias", alias) != 0)
+    return 1;
+  caller.commType = port == 0 ? COMM_LOCAL : COMM_SERIAL;
+  caller.handle = -1;  // a DOOR.SYS door is served on standard input and output
+  caller.alias = alias.empty() ? fullName : alias;
+  caller.node = static_cast<int>(node);
+  caller.secondsLeft = seconds;
+  caller.ansi = graphics == "GR";  // a seven-bit caller cannot get the PC's characters either
+  return 0;
+}
+
+std::string lowerBaseName(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (char& c : base)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return base;
+}
+
+}  // namespace
+
+DropKind dropKindOf(const std::string& fileName, const std::string& text) {
+  std::string base = lowerBaseName(fileName);
+  if (base == "door32.sys") return DROP_DOOR32;
+  if (base == "door.sys") return DROP_DOORSYS;
+  bool com = text.size() >= 3 && (text.compare(0, 3, "COM") == 0 || text.compare(0, 3, "com") == 0);
+  return com ? DROP_DOORSYS : DROP_DOOR32;
+}
+
+int parseDropFile(DropKind kind, const std::string& text, Caller& caller, DropError& error) {
+  if (text.find('\0') != std::string::npos) {
+    error.line = 0;
+    error.message = "not a text file (it holds a zero byte)";
+    return 1;
+  }
+  std::vector<std::string> lines = splitLines(text);
+  return kind == DROP_DOOR32 ? parseDoor32(lines, caller, error) : parseDoorSys(lines, caller, error);
+}
+
+int readDropFile(const char* path, Caller& caller, DropError& error) {
+  error.line = 0;
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  struct stat status {};
+  if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    error.message = fd < 0 ? std::string("cannot open it: ") + std::strerror(errno) : "not a regular file";
+    if (fd >= 0) close(fd);
+    return 1;
+  }
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0 && text.size() <= MAX_FILE_SIZE)
+    text.append(buffer, static_cast<std::size_t>(n));
+  int readError = n < 0 ? errno : 0;
+  close(fd);
+  if (readError != 0 || text.size() > MAX_FILE_SIZE) {
+    error.message = readError != 0 ? std::string("cannot read it: ") + std::strerror(readError)
+                                   : "larger than 64 KiB; not a drop file";
+    return 1;
+  }
+  return parseDropFile(dropKindOf(path, text), text, caller, error);
+}

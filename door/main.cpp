@@ -1,0 +1,200 @@
+// The door: the magazine for one caller of a BBS, on the descriptor the
+// drop file names or on standard input and output. Reads the options and
+// the drop file, turns away a caller without ANSI, sets the encoding, the
+// time limit and where F2 may save, then runs the reader unchanged.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "console/console.h"
+#include "console/terminal.h"
+#include "door/download.h"
+#include "door/dropfile.h"
+#include "door/options.h"
+#include "door/probe.h"
+#include "door/savename.h"
+#include "reader/reader.h"
+#include "shell/entry.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr int EXIT_BAD_SETUP = 2;
+constexpr long MINUTES_WITHOUT_DROP_FILE = 60;
+
+const char kAsciiNotice[] =
+    "\r\n"
+    "Quorvalis Magazine needs an ANSI terminal: its pages are drawn in\r\n"
+    "colour with the PC's character set. Please switch your terminal to\r\n"
+    "ANSI and open the door again.\r\n"
+    "\r\n";
+
+// The one caller's settings, set at start: what the time-limit handlers and
+// the save policy reach.
+struct Door {
+  con::TerminalBackend* terminal = nullptr;
+  long long endMs = 0;
+  DownloadFolder folder;
+};
+Door door;
+
+int badSetup(const std::string& message) {
+  std::fprintf(stderr, "quorvalis-door: %s\n", message.c_str());
+  return EXIT_BAD_SETUP;
+}
+
+int badDropFile(const char* path, const DropError& e) {
+  if (e.line > 0) return badSetup(std::string(path) + ":" + std::to_string(e.line) + ": " + e.message);
+  return badSetup(std::string(path) + ": " + e.message);
+}
+
+void writeAll(int fd, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    ssize_t n = write(fd, bytes, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+// The descriptor a DOOR32.SYS names must be open for reading and writing,
+// and a socket for a telnet caller.
+int checkHandle(const Caller& caller, const char* path) {
+  int flags = fcntl(caller.handle, F_GETFL);
+  struct stat status {};
+  bool open = flags >= 0 && (flags & O_ACCMODE) == O_RDWR && fstat(caller.handle, &status) == 0;
+  bool fits = open && (caller.commType != COMM_TELNET || S_ISSOCK(status.st_mode));
+  if (fits) return 0;
+  DropError e{2, "the handle " + std::to_string(caller.handle) +
+                     (caller.commType == COMM_TELNET ? " is not an open socket" : " is not open for reading and writing")};
+  return badDropFile(path, e);
+}
+
+FILE* openInFolder(const std::string& name) {
+  const char* refusal = nullptr;
+  FILE* file = openForCaller(door.folder, name, refusal);
+  if (!file) con::current().nameRefusal = refusal;
+  return file;
+}
+
+int removeInFolder(const std::string& name) { return removeForCaller(door.folder, name); }
+
+// The time is up: the last closing screen, as after Q, and the way out.
+void timeIsUp(con::Console&) {
+  showScreen(finalScreen);
+  showScreen(resetText);
+  con::exit(0);
+}
+
+// One minute left: a pop-up in the save box's style over whatever is on
+// the screen, closed by any key, then the screen as it was.
+void oneMinuteLeft(con::Console& console) {
+  door.terminal->setDeadline(door.endMs, timeIsUp);
+  con::Grid grid = console.grid;
+  con::Window window = console.window;
+  drawDialogBox();
+  con::cputs(
+      "\n\r\n\r   Your time on the board is\n\r   nearly up: one minute left.\n\r\n\r"
+      "   Hit any key to continue. . .");
+  con::getch();
+  console.grid = grid;
+  console.window = window;
+}
+
+// The caller's time in seconds: the drop file's, or the door's own limit
+// when that is shorter (or there is no drop file).
+long secondsAllowed(const DoorOptions& o, const Caller& caller) {
+  long seconds = o.dropFile ? caller.secondsLeft : MINUTES_WITHOUT_DROP_FILE * 60;
+  if (o.minutes > 0 && (!o.dropFile || o.minutes * 60L < seconds)) seconds = o.minutes * 60L;
+  return seconds;
+}
+
+void startClock(con::TerminalBackend& terminal, long seconds, int secondsPerMinute) {
+  long long now = con::monotonicMs();
+  long long minuteMs = secondsPerMinute * 1000LL;
+  door.endMs = now + seconds * minuteMs / 60;
+  long long warnAt = door.endMs - minuteMs > now ? door.endMs - minuteMs : now;
+  if (seconds == 0)
+    terminal.setDeadline(now, timeIsUp);
+  else
+    terminal.setDeadline(warnAt, oneMinuteLeft);
+}
+
+con::TerminalSettings settingsFor(const DoorOptions& o, bool telnet) {
+  con::TerminalSettings s;
+  s.render.colours = o.colours;
+  s.render.charset = o.charset == CHARSET_UTF8 ? con::Charset::Utf8 : con::Charset::Cp437;
+  s.rawCp437Input = s.render.charset == con::Charset::Cp437;
+  s.escapeDelayMs = o.escapeDelayMs;
+  s.telnet = telnet;
+  s.telnetAnswers = o.telnet;
+  return s;
+}
+
+int setUpSaving(const DoorOptions& o, const Caller& caller, con::Console& console) {
+  if (!o.downloadDir) {
+    console.savingOff = true;
+    return 0;
+  }
+  if (openDownloadFolder(o.downloadDir, door.folder) != 0)
+    return badSetup(std::string("--download-dir ") + o.downloadDir + ": " + std::strerror(errno));
+  int node = caller.node >= 0 ? caller.node : o.node;
+  door.folder.prefix = callerPrefix(caller.alias, node, static_cast<int>(getpid()));
+  door.folder.callerNamed = !caller.alias.empty();
+  console.openForWriting = openInFolder;
+  console.removeWritten = removeInFolder;
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  DoorOptions options;
+  std::string error;
+  if (parseDoorOptions(argc, argv, options, error) != 0)
+    return badSetup(error + "\nTry 'quorvalis-door --help'.");
+  if (options.help) {
+    std::fputs(doorHelpText, stdout);
+    return 0;
+  }
+  Caller caller;
+  if (options.dropFile) {
+    DropError e;
+    if (readDropFile(options.dropFile, caller, e) != 0) return badDropFile(options.dropFile, e);
+  }
+  int in = 0, out = 1;
+  bool telnet = options.telnet;
+  if (!options.stdio && caller.handle >= 0) {
+    if (checkHandle(caller, options.dropFile) != 0) return EXIT_BAD_SETUP;
+    in = out = caller.handle;
+    telnet = caller.commType == COMM_TELNET;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  if (!caller.ansi) {
+    writeAll(out, kAsciiNotice, sizeof kAsciiNotice - 1);
+    return 0;
+  }
+
+  static con::Console console;
+  if (setUpSaving(options, caller, console) != 0) return EXIT_BAD_SETUP;
+  static con::TerminalBackend terminal(in, out, settingsFor(options, telnet));
+  door.terminal = &terminal;
+  console.backend = &terminal;
+  con::install(&console);
+  terminal.start();
+  if (options.charset == CHARSET_PROBE) {
+    std::string reply = terminal.ask(probeQuestion, probeAnswered, PROBE_TIMEOUT_MS);
+    terminal.useCharset(probeFoundUtf8(reply) ? con::Charset::Utf8 : con::Charset::Cp437);
+  }
+  startClock(terminal, secondsAllowed(options, caller), options.secondsPerMinute);
+  char programName[] = "quorvalis-door";
+  char* magazineArgv[] = {programName, nullptr};
+  runMagazine(1, magazineArgv);
+}

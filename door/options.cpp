@@ -1,0 +1,161 @@
+#include "door/options.h"
+
+#include <cstring>
+
+const char doorHelpText[] =
+    "Usage: quorvalis-door [options] DROPFILE\n"
+    "       quorvalis-door --stdio [options]\n"
+    "\n"
+    "Quorvalis Magazine as a BBS door: one process for one caller.\n"
+    "\n"
+    "DROPFILE is the BBS's DOOR32.SYS or DOOR.SYS for this caller. From\n"
+    "DOOR32.SYS with comm type 2 (telnet) the door serves the socket handle\n"
+    "it names, an inherited descriptor, as raw telnet; otherwise, and with\n"
+    "DOOR.SYS, it serves standard input and output.\n"
+    "\n"
+    "Options:\n"
+    "  --stdio              serve standard input and output (inetd, systemd,\n"
+    "                       sshd, or a BBS that runs doors on stdio); a\n"
+    "                       drop file is then optional\n"
+    "  --telnet             standard input and output are a raw telnet\n"
+    "                       connection the door answers itself (inetd or\n"
+    "                       systemd on a telnet port)\n"
+    "  --download-dir DIR   let F2 save articles into DIR, each file named\n"
+    "                       after the caller (alias or node), a hyphen and\n"
+    "                       the name typed; without it F2 saves nothing\n"
+    "  --charset cp437|utf8|probe\n"
+    "                       the caller's character set (cp437); probe asks\n"
+    "                       the terminal, taking cp437 if no answer in 1 s\n"
+    "  --colors 16|256|24bit\n"
+    "                       colours sent (16)\n"
+    "  --minutes N          end after N minutes at most (without a drop\n"
+    "                       file: 60)\n"
+    "  --node N             the node number, for file names without a drop\n"
+    "                       file\n"
+    "  --escape-delay MS    how long a lone ESC waits for the rest of a key\n"
+    "                       (200)\n"
+    "  --test-seconds-per-minute N\n"
+    "                       for tests: a minute of the time limit lasts N\n"
+    "                       seconds\n"
+    "  --help               this text\n"
+    "\n"
+    "One minute before the caller's time is up a notice says so; at the\n"
+    "end the closing screen is shown and the door ends with status 0. A\n"
+    "caller whose terminal has no ANSI is told so and the door ends. A\n"
+    "drop file that cannot be read or parsed is named on standard error\n"
+    "with its line, and the status is 2, as for a wrong option.\n";
+
+namespace {
+
+// A whole number from low to high.
+int wholeNumber(const char* text, int low, int high, int& value) {
+  if (!text || !*text || std::strlen(text) > 9) return 1;
+  long n = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9') return 1;
+    n = n * 10 + (*p - '0');
+  }
+  if (n < low || n > high) return 1;
+  value = static_cast<int>(n);
+  return 0;
+}
+
+struct Parser {
+  int argc;
+  char** argv;
+  int at = 1;
+  std::string& error;
+
+  int fail(const std::string& message) {
+    error = message;
+    return 1;
+  }
+};
+
+int takeValue(Parser& p, const char* option, const char* inlineValue, const char*& value) {
+  if (inlineValue) {
+    value = inlineValue;
+    return 0;
+  }
+  if (p.at + 1 >= p.argc) return p.fail(std::string(option) + " needs a value");
+  value = p.argv[++p.at];
+  return 0;
+}
+
+int numberOption(Parser& p, const char* option, const char* inlineValue, int low, int high, int& value) {
+  const char* text = nullptr;
+  if (takeValue(p, option, inlineValue, text) != 0) return 1;
+  if (wholeNumber(text, low, high, value) != 0)
+    return p.fail(std::string(option) + " takes a whole number from " + std::to_string(low) + " to " +
+                  std::to_string(high));
+  return 0;
+}
+
+int charsetOption(Parser& p, const char* inlineValue, DoorOptions& o) {
+  const char* v = nullptr;
+  if (takeValue(p, "--charset", inlineValue, v) != 0) return 1;
+  if (std::strcmp(v, "cp437") == 0) o.charset = CHARSET_CP437;
+  else if (std::strcmp(v, "utf8") == 0) o.charset = CHARSET_UTF8;
+  else if (std::strcmp(v, "probe") == 0) o.charset = CHARSET_PROBE;
+  else return p.fail("--charset takes cp437, utf8 or probe");
+  return 0;
+}
+
+int coloursOption(Parser& p, const char* inlineValue, DoorOptions& o) {
+  const char* v = nullptr;
+  if (takeValue(p, "--colors", inlineValue, v) != 0) return 1;
+  if (std::strcmp(v, "16") == 0) o.colours = con::ColourMode::Ansi16;
+  else if (std::strcmp(v, "256") == 0) o.colours = con::ColourMode::Palette256;
+  else if (std::strcmp(v, "24bit") == 0) o.colours = con::ColourMode::Direct;
+  else return p.fail("--colors takes 16, 256 or 24bit");
+  return 0;
+}
+
+int oneOption(Parser& p, DoorOptions& o) {
+  std::string arg = p.argv[p.at];
+  const char* inlineValue = nullptr;
+  std::size_t equals = arg.find('=');
+  if (equals != std::string::npos) {
+    inlineValue = p.argv[p.at] + equals + 1;
+    arg.resize(equals);
+  }
+  const char* name = arg.c_str();
+  bool flag = arg == "--stdio" || arg == "--telnet" || arg == "--help" || arg == "-h";
+  if (flag && inlineValue) return p.fail(arg + " takes no value");
+  if (arg == "--stdio") o.stdio = true;
+  else if (arg == "--telnet") o.telnet = true;
+  else if (arg == "--help" || arg == "-h") o.help = true;
+  else if (arg == "--download-dir") return takeValue(p, name, inlineValue, o.downloadDir);
+  else if (arg == "--charset") return charsetOption(p, inlineValue, o);
+  else if (arg == "--colors") return coloursOption(p, inlineValue, o);
+  else if (arg == "--minutes") return numberOption(p, name, inlineValue, 1, 65535, o.minutes);
+  else if (arg == "--node") return numberOption(p, name, inlineValue, 0, 65535, o.node);
+  else if (arg == "--escape-delay") return numberOption(p, name, inlineValue, 0, 5000, o.escapeDelayMs);
+  else if (arg == "--test-seconds-per-minute") return numberOption(p, name, inlineValue, 1, 60, o.secondsPerMinute);
+  else return p.fail("unknown option " + arg);
+  return 0;
+}
+
+}  // namespace
+
+int parseDoorOptions(int argc, char** argv, DoorOptions& o, std::string& error) {
+  Parser p{argc, argv, 1, error};
+  bool optionsEnded = false;
+  for (; p.at < argc; ++p.at) {
+    const char* arg = argv[p.at];
+    if (!optionsEnded && std::strcmp(arg, "--") == 0) {
+      optionsEnded = true;
+    } else if (!optionsEnded && arg[0] == '-' && arg[1] != '\0') {
+      if (oneOption(p, o) != 0) return 1;
+    } else if (o.dropFile) {
+      return p.fail("one drop file only");
+    } else {
+      o.dropFile = arg;
+    }
+  }
+  if (o.help) return 0;
+  if (!o.dropFile && !o.stdio) return p.fail("a drop file is needed (or --stdio)");
+  if (o.telnet && !o.stdio) return p.fail("--telnet goes with --stdio");
+  if (o.downloadDir && !*o.downloadDir) return p.fail("--download-dir needs a folder");
+  return 0;
+}
