@@ -1,0 +1,242 @@
+#include "tests/door/door_session.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "console/cp437.h"
+
+namespace {
+
+long long nowMs() {
+  struct timespec t {};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// The controls a code page 437 terminal acts on; it draws every other
+// byte as its glyph.
+bool isTerminalControl(unsigned char b) {
+  return b == 0 || b == 7 || b == 8 || b == 9 || b == 10 || b == 12 || b == 13 || b == 27;
+}
+
+// What a code page 437 terminal shows for the bytes, as UTF-8 for the
+// emulator; the escape sequences are ASCII and pass as they are.
+std::string cp437ToUtf8(const std::string& bytes) {
+  std::string out;
+  for (unsigned char b : bytes) {
+    if ((b >= 0x20 && b < 0x7f) || isTerminalControl(b))
+      out += static_cast<char>(b);
+    else
+      cp437::appendUtf8(out, cp437::toUnicode[b]);
+  }
+  return out;
+}
+
+}  // namespace
+
+const char* doorPath() { return QUORVALIS_DOOR_PATH; }
+
+std::string door32(const std::string& alias, int minutes, int emulation, int node, int commType) {
+  std::ostringstream s;
+  s << commType << "\r\n" << kDoorSocketFd << "\r\n38400\r\nA Test BBS 1.0\r\n7\r\nAda Real Name\r\n" << alias
+    << "\r\n20\r\n" << minutes << "\r\n" << emulation << "\r\n" << node << "\r\n";
+  return s.str();
+}
+
+DoorStart onSocket(const std::string& dropFile, const std::vector<std::string>& options, bool screenIsCp437) {
+  DoorStart start;
+  start.dropFile = dropFile;
+  start.options = options;
+  start.screenIsCp437 = screenIsCp437;
+  return start;
+}
+
+TempFolder::TempFolder() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/qvdoor.XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (mkdtemp(name.data())) path_ = name.data();
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+void TempFolder::write(const std::string& name, const std::string& contents) const {
+  std::ofstream out(file(name), std::ios::binary);
+  out << contents;
+}
+
+std::string TempFolder::read(const std::string& name) const {
+  std::ifstream in(file(name), std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> TempFolder::names() const {
+  std::vector<std::string> out;
+  if (DIR* d = opendir(path_.c_str())) {
+    while (struct dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != "..") out.push_back(n);
+    }
+    closedir(d);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// One row more than the screen: the row the cursor goes to on the way out.
+DoorSession::DoorSession(const DoorStart& start) : cp437_(start.screenIsCp437), emulator_(26, 80) {
+  int pair[2], errPipe[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0 || pipe(errPipe) != 0) return;
+  std::vector<std::string> argv = {doorPath()};
+  argv.insert(argv.end(), start.options.begin(), start.options.end());
+  if (!start.dropFile.empty()) {
+    folder_.write(start.dropName, start.dropFile);
+    argv.push_back(folder_.file(start.dropName));
+  }
+  std::string cwd = start.workingFolder.empty() ? folder_.path() : start.workingFolder;
+  std::vector<char*> args;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+
+  pid_ = fork();
+  if (pid_ == 0) {
+    struct rlimit noCore {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    int null = open("/dev/null", O_RDWR);
+    dup2(start.socketOnStdio ? pair[1] : null, 0);
+    dup2(start.socketOnStdio ? pair[1] : null, 1);
+    dup2(errPipe[1], 2);
+    dup2(pair[1], kDoorSocketFd);
+    for (int fd = 3; fd < 64; ++fd)
+      if (fd != kDoorSocketFd) close(fd);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(pair[1]);
+  close(errPipe[1]);
+  socket_ = pair[0];
+  errors_ = errPipe[0];
+  fcntl(errors_, F_SETFL, O_NONBLOCK);
+}
+
+DoorSession::~DoorSession() {
+  if (!ending_.ended && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitForEnd(5000);
+  }
+  if (socket_ >= 0) close(socket_);
+  if (errors_ >= 0) close(errors_);
+}
+
+void DoorSession::pump(int timeoutMs) {
+  if (socket_ < 0) {
+    if (timeoutMs > 0) usleep(static_cast<useconds_t>(timeoutMs) * 1000);
+    return;
+  }
+  struct pollfd in {socket_, POLLIN, 0};
+  if (poll(&in, 1, timeoutMs) <= 0) return;
+  char buffer[65536];
+  ssize_t n = read(socket_, buffer, sizeof buffer);
+  if (n <= 0) return;
+  std::string bytes(buffer, static_cast<std::size_t>(n));
+  received_ += bytes;
+  std::string data, replies;
+  con::telnetInput(telnet_, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), data, replies);
+  emulator_.feed(cp437_ ? cp437ToUtf8(data) : data);
+}
+
+bool DoorSession::waitFor(const std::function<bool()>& condition, int timeoutMs) {
+  long long deadline = nowMs() + timeoutMs;
+  for (;;) {
+    if (condition()) return true;
+    long long left = deadline - nowMs();
+    if (left <= 0) return false;
+    pump(static_cast<int>(left < 50 ? left : 50));
+  }
+}
+
+bool DoorSession::waitForText(const std::string& text, int timeoutMs) {
+  return waitFor([&] { return emulator_.allText().find(text) != std::string::npos; }, timeoutMs);
+}
+
+void DoorSession::type(const std::string& keys) {
+  std::string escaped;
+  con::telnetEscape(keys.data(), keys.size(), escaped);
+  sendRaw(escaped);
+}
+
+void DoorSession::sendRaw(const std::string& bytes) {
+  if (socket_ >= 0 && write(socket_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    std::perror("write to the door");
+}
+
+void DoorSession::dropCarrier() {
+  if (socket_ >= 0) close(socket_);
+  socket_ = -1;
+}
+
+void DoorSession::stopReading() {
+  pump(0);
+  shutdown(socket_, SHUT_RD);
+}
+
+void DoorSession::signal(int sig) { kill(pid_, sig); }
+
+Ending DoorSession::waitForEnd(int timeoutMs) {
+  long long deadline = nowMs() + timeoutMs;
+  while (!ending_.ended && nowMs() < deadline) {
+    int status = 0;
+    pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      ending_.ended = true;
+      ending_.exited = WIFEXITED(status);
+      ending_.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      ending_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+      break;
+    }
+    pump(10);
+  }
+  return ending_;
+}
+
+bool DoorSession::socketReleased(int timeoutMs) {
+  if (socket_ < 0) return true;
+  long long deadline = nowMs() + timeoutMs;
+  while (nowMs() < deadline) {
+    struct pollfd in {socket_, POLLIN, 0};
+    if (poll(&in, 1, 50) <= 0) continue;
+    char buffer[4096];
+    ssize_t n = read(socket_, buffer, sizeof buffer);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return true;
+  }
+  return false;
+}
+
+std::string DoorSession::errors() {
+  char buffer[4096];
+  ssize_t n;
+  while (errors_ >= 0 && (n = read(errors_, buffer, sizeof buffer)) > 0)
+    errorText_.append(buffer, static_cast<std::size_t>(n));
+  return errorText_;
+}

@@ -1,0 +1,93 @@
+// The door started as a BBS starts it: a drop file written for the caller,
+// one end of a socket pair inherited under the handle the drop file names,
+// and the test at the other end, as the BBS's telnet connection to the
+// caller's terminal. What the door sends is taken out of telnet (255
+// doubled), read as code page 437 or UTF-8, and fed to an emulator.
+#pragma once
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/telnet.h"
+#include "tests/terminal/emulator.h"
+#include "tests/terminal/pty_session.h"
+
+// The descriptor the door inherits the socket under, and line 2 says.
+constexpr int kDoorSocketFd = 10;
+
+// A DOOR32.SYS for a telnet caller on kDoorSocketFd.
+std::string door32(const std::string& alias = "Ada Lovelace", int minutes = 30, int emulation = 1, int node = 3,
+                   int commType = 2);
+
+// A fresh folder under the test's temporary folder; removed with its
+// contents by the destructor.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  void write(const std::string& name, const std::string& contents) const;
+  std::string read(const std::string& name) const;
+  std::vector<std::string> names() const;  // sorted, without . and ..
+
+ private:
+  std::string path_;
+};
+
+struct DoorStart {
+  std::string dropFile;                // its contents; empty: no drop file (give --stdio)
+  std::string dropName = "DOOR32.SYS";
+  std::vector<std::string> options;    // before the drop file
+  bool screenIsCp437 = true;           // how the test's terminal reads the door's bytes
+  std::string workingFolder;           // the door's current folder; empty: the session's own
+  bool socketOnStdio = false;          // the socket is also standard input and output (inetd)
+};
+
+// A door on the socket with these options and this DOOR32.SYS (empty: none).
+DoorStart onSocket(const std::string& dropFile, const std::vector<std::string>& options, bool screenIsCp437);
+
+class DoorSession {
+ public:
+  explicit DoorSession(const DoorStart& start);
+  ~DoorSession();
+
+  bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
+  bool waitForText(const std::string& text, int timeoutMs = 10000);
+  // Keys as the caller's terminal types them; telnet doubles 255.
+  void type(const std::string& keys);
+  void sendRaw(const std::string& bytes);  // telnet commands as they are
+  void dropCarrier();                      // the connection closes
+  void stopReading();                      // the caller's side reads no more: the door's writes fail
+  void signal(int sig);
+  Ending waitForEnd(int timeoutMs = 10000);
+  // True when the door's end of the socket is closed everywhere: nothing
+  // of the door (no process it left behind) still holds it.
+  bool socketReleased(int timeoutMs = 3000);
+
+  Emulator& emulator() { return emulator_; }
+  const std::string& received() const { return received_; }  // as sent, telnet included
+  std::string errors();                                       // the door's standard error
+  const TempFolder& folder() const { return folder_; }
+  pid_t pid() const { return pid_; }
+
+ private:
+  void pump(int timeoutMs);
+  TempFolder folder_;
+  int socket_ = -1;
+  int errors_ = -1;
+  pid_t pid_ = -1;
+  bool cp437_ = true;
+  Emulator emulator_;
+  std::string received_;
+  std::string errorText_;
+  con::TelnetFilter telnet_;  // the BBS's side of the connection
+  Ending ending_;
+};
+
+// The door's path, from the build.
+const char* doorPath();

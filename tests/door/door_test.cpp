@@ -1,0 +1,287 @@
+// The built door, started the way a BBS starts it: a DOOR32.SYS and a
+// socket handed over as its handle; the caller's terminal read through
+// libvterm and compared, key by key, with what the reader shows on the
+// scripted console given the same keys.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/socket.h>
+
+#include <string>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/scripted.h"
+#include "content/catalogue.h"
+#include "shell/entry.h"
+#include "shell/shell.h"
+#include "tests/door/door_session.h"
+
+namespace {
+
+struct Step {
+  std::string typed;   // what the caller's terminal sends
+  std::string pcKeys;  // the key bytes the reader should read
+};
+
+const std::string F1 = std::string("\0;", 2), F2 = std::string("\0<", 2), PGUP = std::string("\0I", 2);
+
+// What the reader shows after each step: one grid per wait, and the last.
+std::vector<con::Grid> readerScreens(const std::vector<Step>& steps, bool savingOff) {
+  std::vector<std::string> batches;
+  for (const Step& s : steps) batches.push_back(s.pcKeys);
+  con::ScriptResult r = con::runScripted(
+      [] {
+        char name[] = "quorvalis-door";
+        char* argv[] = {name, nullptr};
+        runMagazine(1, argv);
+      },
+      batches, [&](con::Console& c) { c.savingOff = savingOff; });
+  std::vector<con::Grid> grids;
+  for (const con::Snapshot& s : r.snapshots) grids.push_back(s.grid);
+  return grids;
+}
+
+// A code page 437 terminal is sent a look-alike for the few glyphs it
+// would take as controls; that is what it shows.
+con::Grid asCp437TerminalShows(con::Grid grid) {
+  for (auto& row : grid.cells)
+    for (con::Cell& cell : row) cell.glyph = cp437::rawTerminalByte(cell.glyph);
+  return grid;
+}
+
+// Drives the door through the steps (sent as they are, telnet and all),
+// checking the caller's screen against the reader's before each key and
+// after the last. When the steps end the reader, its cursor has gone below
+// the screen and is not compared there.
+void walk(DoorSession& door, const std::vector<Step>& steps, bool savingOff, bool cp437, bool endsReader = false) {
+  std::vector<con::Grid> want = readerScreens(steps, savingOff);
+  ASSERT_EQ(want.size(), steps.size() + 1);
+  for (std::size_t i = 0; i <= steps.size(); ++i) {
+    con::Grid grid = cp437 ? asCp437TerminalShows(want[i]) : want[i];
+    bool cursor = !(endsReader && i == steps.size());
+    bool same = door.waitFor([&] { return door.emulator().differences(grid, con::ColourMode::Ansi16, cursor).empty(); });
+    ASSERT_TRUE(same) << "before step " << i << ":\n"
+                      << door.emulator().differences(grid, con::ColourMode::Ansi16, cursor);
+    if (i < steps.size()) door.sendRaw(steps[i].typed);
+  }
+}
+
+void expectCleanEnd(DoorSession& door) {
+  Ending e = door.waitForEnd();
+  EXPECT_TRUE(e.ended && e.exited && e.status == 0) << e.status << " " << e.signal << "\n" << door.errors();
+  EXPECT_TRUE(door.socketReleased());
+}
+
+// The text with its line n (from 1) replaced.
+std::string withLine(const std::string& text, int n, const std::string& value) {
+  std::size_t start = 0;
+  for (int line = 1; line < n; ++line) start = text.find('\n', start) + 1;
+  std::size_t end = text.find('\r', start);
+  return text.substr(0, start) + value + text.substr(end);
+}
+
+// Keys from the cover to the second page of Editors' Corner's first
+// article, the BBS forms of PgUp and F1 and F2 among them, and out by I.
+const std::vector<Step> kReadThrough = {
+    {" ", " "}, {" ", " "}, {"\x1bOP", F1}, {"x", "x"},     {"E", "E"},       {"A", "A"},
+    {"D", "D"}, {"\x1b[V", PGUP},           {"\x1b[12~", F2}, {"k", "k"},   {"\x1b", "\x1b"},
+    {"R", "R"}, {"I", "I"},
+};
+
+TEST(DoorOnBbsSocket, ShowsWhatTheReaderShowsAtEveryKeyInUtf8) {
+  DoorSession door(onSocket(door32(), {"--charset", "utf8"}, false));
+  walk(door, kReadThrough, true, false, true);
+  expectCleanEnd(door);
+}
+
+TEST(DoorOnBbsSocket, SpeaksCodePage437ByDefault) {
+  DoorSession door(onSocket(door32(), {}, true));
+  walk(door, kReadThrough, true, true, true);
+  expectCleanEnd(door);
+  EXPECT_EQ(door.received().find("\xe2\x95"), std::string::npos) << "box drawing sent as UTF-8";
+  EXPECT_NE(door.received().find('\xdb'), std::string::npos) << "no full block as the PC's byte";
+}
+
+TEST(DoorOnBbsSocket, DrawsInTheColoursItIsToldToUse) {
+  DoorSession door(onSocket(door32(), {"--colors", "24bit"}, true));
+  EXPECT_TRUE(door.waitFor([&] { return door.received().find("\x1b[0;38;2;") != std::string::npos; }));
+}
+
+// Telnet: option negotiations and a subnegotiation mixed in with the keys
+// and cutting an escape sequence; the 255 the caller types arrives as one
+// byte (the save box shows it and refuses the name as not plain ASCII) and
+// goes out doubled, as every 255 the door sends.
+TEST(DoorOnBbsSocket, TakesTelnetCommandsOutOfTheKeysAndDoublesEvery255) {
+  using namespace con::telnet;
+  auto b = [](std::initializer_list<int> list) {
+    std::string out;
+    for (int x : list) out += static_cast<char>(x);
+    return out;
+  };
+  const std::string naws = b({IAC, SB, 31, 0, 80, 0, 25, IAC, SE});
+  TempFolder downloads;
+  DoorSession door(onSocket(door32(), {"--download-dir", downloads.path()}, true));
+  const std::vector<Step> steps = {
+      {b({IAC, WILL, 31}) + " " + naws, " "},
+      {b({IAC, DO, OPT_ECHO}) + " " + b({IAC, 241}), " "},
+      {"E" + b({IAC, DONT, 34}), "E"},
+      {b({IAC, 246}) + "A", "A"},
+      {"\x1b[" + naws + "12~", F2},
+      {"a" + b({IAC, IAC}) + "b", "a\xff" "b"},
+  };
+  walk(door, steps, false, true);
+  door.sendRaw("\r");
+  ASSERT_TRUE(door.waitForText("saves names in plain ASCII only")) << door.emulator().allText();
+  EXPECT_TRUE(downloads.names().empty());
+
+  // Every 255 the door sent is doubled: none is left once the pairs go.
+  std::string rest;
+  const std::string& got = door.received();
+  std::size_t pairs = 0;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    bool pair = static_cast<unsigned char>(got[i]) == IAC && i + 1 < got.size() &&
+                static_cast<unsigned char>(got[i + 1]) == IAC;
+    if (pair) {
+      ++i, ++pairs;
+    } else {
+      rest += got[i];
+    }
+  }
+  EXPECT_GE(pairs, 1u) << "the echo of the 255";
+  EXPECT_EQ(rest.find(static_cast<char>(IAC)), std::string::npos) << "a 255 went out alone";
+  door.type(" ");
+  ASSERT_TRUE(door.waitFor([&] { return door.emulator().allText().find("Save this") == std::string::npos; }));
+  door.type("I");
+  expectCleanEnd(door);
+}
+
+// inetd or systemd on a telnet port: the door owns the connection, offers
+// echo and character at a time, and answers the caller's requests.
+TEST(DoorOnStdio, OwnsATelnetConnectionUnderInetd) {
+  DoorStart start = onSocket("", {"--stdio", "--telnet"}, true);
+  start.socketOnStdio = true;
+  DoorSession door(start);
+  using namespace con::telnet;
+  auto said = [](unsigned char verb, unsigned char option) {
+    return std::string{static_cast<char>(IAC), static_cast<char>(verb), static_cast<char>(option)};
+  };
+  ASSERT_TRUE(door.waitFor([&] { return door.received().size() > 15; }));
+  EXPECT_EQ(door.received().substr(0, 15),
+            said(WILL, OPT_ECHO) + said(WILL, OPT_SGA) + said(WILL, OPT_BINARY) + said(DO, OPT_SGA) + said(DO, OPT_BINARY));
+  std::size_t before = door.received().size();
+  door.sendRaw(said(DO, OPT_ECHO) + said(DO, OPT_SGA) + said(WILL, 31) + said(DO, 24));
+  ASSERT_TRUE(door.waitFor([&] {
+    return door.received().find(said(DONT, 31), before) != std::string::npos &&
+           door.received().find(said(WONT, 24), before) != std::string::npos;
+  }));
+  EXPECT_EQ(door.received().find(said(WILL, OPT_ECHO), before), std::string::npos) << "agreement answered again";
+  walk(door, {{" ", " "}, {" ", " "}, {"I", "I"}}, true, true, true);
+  expectCleanEnd(door);
+}
+
+// The UTF-8 probe: the door asks where the cursor went after one
+// two-byte character; the test's terminal answers, or does not.
+TEST(DoorOnBbsSocket, ProbesForUtf8AndFallsBackToCodePage437) {
+  struct Case {
+    const char* what;
+    std::string answer;  // empty: no answer
+    bool utf8;
+  };
+  const std::vector<Case> cases = {
+      {"a UTF-8 terminal: one cell", "\x1b[1;2R", true},
+      {"a code page 437 terminal: two cells", "\x1b[1;3R", false},
+      {"no answer within the second", "", false},
+      {"an answer cut by a telnet command", std::string("\x1b[1;") + '\xff' + '\xf1' + "2R", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DoorSession door(onSocket(door32(), {"--charset", "probe"}, !c.utf8));
+    ASSERT_TRUE(door.waitFor([&] { return door.received().find("\r\xc3\xa9\x1b[6n") != std::string::npos; }));
+    if (!c.answer.empty()) door.sendRaw(c.answer);
+    walk(door, {{" ", " "}}, true, !c.utf8);
+    bool sentUtf8 = door.received().find("\xe2\x96") != std::string::npos ||
+                    door.received().find("\xe2\x95") != std::string::npos;
+    EXPECT_EQ(sentUtf8, c.utf8);
+  }
+}
+
+TEST(DoorOnBbsSocket, TellsAnAsciiCallerThatTheMagazineNeedsAnsi) {
+  DoorSession door(onSocket(door32("Ada", 30, 0), {}, true));
+  Ending e = door.waitForEnd();
+  EXPECT_TRUE(e.ended && e.exited && e.status == 0);
+  EXPECT_NE(door.received().find("needs an ANSI terminal"), std::string::npos);
+  EXPECT_EQ(door.received().find('\x1b'), std::string::npos) << "escape sequences sent to a plain ASCII caller";
+  EXPECT_TRUE(door.socketReleased());
+}
+
+// The time limit on a short clock: a minute lasts one second, the caller
+// has two. At one second left the notice covers the screen; any key puts
+// the screen back as it was; at zero the last closing screen, status 0.
+TEST(DoorTimeLimit, WarnsAMinuteBeforeAndEndsWithTheClosingScreen) {
+  DoorSession door(onSocket(door32("Ada", 2), {"--charset", "utf8", "--test-seconds-per-minute", "1"}, false));
+  std::vector<con::Grid> cover = readerScreens({}, true);
+  ASSERT_TRUE(door.waitFor([&] { return door.emulator().differences(cover[0], con::ColourMode::Ansi16).empty(); }));
+  ASSERT_TRUE(door.waitForText("nearly up: one minute left", 3000)) << door.emulator().allText();
+  EXPECT_NE(door.emulator().allText().find("Hit any key to continue"), std::string::npos);
+  door.type("x");
+  EXPECT_TRUE(door.waitFor([&] { return door.emulator().differences(cover[0], con::ColourMode::Ansi16).empty(); },
+                           900))
+      << door.emulator().differences(cover[0], con::ColourMode::Ansi16);
+
+  con::ScriptResult closing = con::runScripted(
+      [] {
+        showScreen(finalScreen);
+        showScreen(resetText);
+        con::exit(0);
+      },
+      {});
+  Ending e = door.waitForEnd(5000);
+  EXPECT_TRUE(e.ended && e.exited && e.status == 0) << e.status << " " << e.signal;
+  EXPECT_EQ(door.emulator().differences(closing.finalGrid, con::ColourMode::Ansi16, false), "");
+  EXPECT_TRUE(door.socketReleased());
+}
+
+TEST(DoorTimeLimit, NoTimeLeftShowsTheClosingScreenAtOnce) {
+  DoorSession door(onSocket(door32("Ada", 0), {"--charset", "utf8"}, false));
+  Ending e = door.waitForEnd(5000);
+  EXPECT_TRUE(e.ended && e.exited && e.status == 0);
+  EXPECT_NE(door.emulator().allText().find("Q  U  O  R  V  A  L  I  S"), std::string::npos)
+      << door.emulator().allText();
+}
+
+TEST(DoorTimeLimit, TheDoorsOwnLimitWinsWhenShorter) {
+  DoorSession door(onSocket(door32("Ada", 30), {"--minutes", "1", "--test-seconds-per-minute", "1"}, true));
+  EXPECT_TRUE(door.waitForText("one minute left", 3000));
+  Ending e = door.waitForEnd(4000);
+  EXPECT_TRUE(e.ended && e.exited && e.status == 0);
+}
+
+// A drop file the door cannot use: a message naming the file and the line
+// on standard error, status 2, nothing sent to the caller.
+TEST(DoorDropFile, AFaultyOneIsNamedWithItsLineAndEndsWithStatus2) {
+  struct Case {
+    const char* what;
+    std::string contents;  // empty: no file at all
+    std::string message;   // expected in standard error after the file's path
+  };
+  const std::vector<Case> cases = {
+      {"a missing file", "", ": cannot open it"},
+      {"a short file", "2\r\n10\r\n", ":3: the file ends after 2 lines"},
+      {"minutes that are not a number", withLine(door32(), 9, "x"), ":9: the minutes left must be a whole number"},
+      {"a handle that is not open", withLine(door32(), 2, "33"), ":2: the handle 33 is not an open socket"},
+      {"a handle that is not a socket", withLine(door32(), 2, "2"), ":2: the handle 2 is not an open socket"},
+  };
+  for (const Case& c : cases) {
+    DoorStart start = onSocket(c.contents, {}, true);
+    if (c.contents.empty()) start.options = {"/nonexistent/DOOR32.SYS"};
+    DoorSession door(start);
+    Ending e = door.waitForEnd();
+    EXPECT_TRUE(e.ended && e.exited && e.status == 2) << c.what << ": " << e.status;
+    std::string err = door.errors();
+    EXPECT_NE(err.find("DOOR32.SYS" + c.message), std::string::npos) << c.what << ": " << err;
+    EXPECT_EQ(door.received(), "") << c.what;
+  }
+}
+
+}  // namespace
