@@ -6,8 +6,8 @@ namespace {
 using namespace telnet;
 
 // What the program does for the caller, and lets the caller do.
-bool weOffer(unsigned char option) { return option == BINARY || option == ECHO || option == SGA; }
-bool weAccept(unsigned char option) { return option == BINARY || option == SGA; }
+bool weOffer(unsigned char option) { return option == OPT_BINARY || option == OPT_ECHO || option == OPT_SGA; }
+bool weAccept(unsigned char option) { return option == OPT_BINARY || option == OPT_SGA; }
 
 void say(std::string& out, unsigned char verb, unsigned char option) {
   out += static_cast<char>(IAC);
@@ -76,11 +76,11 @@ void telnetInput(TelnetFilter& f, const unsigned char* bytes, std::size_t length
 }
 
 void telnetOpening(TelnetFilter& f, std::string& out) {
-  for (unsigned char option : {ECHO, SGA, BINARY}) {
+  for (unsigned char option : {OPT_ECHO, OPT_SGA, OPT_BINARY}) {
     say(out, WILL, option);
     f.ours[option] = TelnetFilter::Side::Offered;
   }
-  for (unsigned char option : {SGA, BINARY}) {
+  for (unsigned char option : {OPT_SGA, OPT_BINARY}) {
     say(out, DO, option);
     f.theirs[option] = TelnetFilter::Side::Offered;
   }

@@ -23,7 +23,7 @@ namespace con {
 
 namespace telnet {
 constexpr unsigned char IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240;
-constexpr unsigned char BINARY = 0, ECHO = 1, SGA = 3;
+constexpr unsigned char OPT_BINARY = 0, OPT_ECHO = 1, OPT_SGA = 3;
 }  // namespace telnet
 
 struct TelnetFilter {

@@ -42,12 +42,12 @@ struct StripCase {
 TEST(TelnetInput, TakesEveryCommandOutOfTheDataWholeAndInPieces) {
   const std::vector<StripCase> cases = {
       {"plain keys", std::string("DU\r\0", 4), std::string("DU\r\0", 4)},
-      {"negotiations between keys", "E" + bytes({IAC, WILL, 31, IAC, DO, ECHO}) + "A" + bytes({IAC, WONT, 24}) + "D",
+      {"negotiations between keys", "E" + bytes({IAC, WILL, 31, IAC, DO, OPT_ECHO}) + "A" + bytes({IAC, WONT, 24}) + "D",
        "EAD"},
       {"a doubled 255 is one data byte", "a" + bytes({IAC, IAC}) + "b", "a" + bytes({255}) + "b"},
       {"a subnegotiation with a 255 inside it", "x" + bytes({IAC, SB, 31, 0, 80, IAC, IAC, 25, IAC, SE}) + "y", "xy"},
       {"commands without an option", bytes({IAC, 241, IAC, 244, IAC, 246}) + "Q" + bytes({IAC, 249}), "Q"},
-      {"an escape sequence split by a command", "\x1b[" + bytes({IAC, DO, SGA}) + "6~", "\x1b[6~"},
+      {"an escape sequence split by a command", "\x1b[" + bytes({IAC, DO, OPT_SGA}) + "6~", "\x1b[6~"},
       {"an SE outside a subnegotiation", bytes({IAC, SE}) + "R", "R"},
       {"a subnegotiation left open eats what follows", bytes({IAC, SB, 24}) + "DDD", ""},
   };
@@ -77,19 +77,19 @@ struct AnswerCase {
 TEST(TelnetAnswers, AgreeOrRefuseOnceAndNeverLoop) {
   const std::vector<AnswerCase> cases = {
       {"agreement to the offer is not answered",
-       bytes({IAC, DO, ECHO, IAC, DO, SGA, IAC, DO, BINARY, IAC, WILL, SGA, IAC, WILL, BINARY}), ""},
+       bytes({IAC, DO, OPT_ECHO, IAC, DO, OPT_SGA, IAC, DO, OPT_BINARY, IAC, WILL, OPT_SGA, IAC, WILL, OPT_BINARY}), ""},
       {"window size and terminal type are refused", bytes({IAC, WILL, 31, IAC, WILL, 24}),
        bytes({IAC, DONT, 31, IAC, DONT, 24})},
       {"an option we do not do is refused", bytes({IAC, DO, 34}), bytes({IAC, WONT, 34})},
-      {"a refusal of the offer is not answered", bytes({IAC, DONT, ECHO, IAC, WONT, SGA}), ""},
-      {"switching echo off after agreeing is agreed to", bytes({IAC, DO, ECHO, IAC, DONT, ECHO}),
-       bytes({IAC, WONT, ECHO})},
-      {"asked again after switching off, echo is agreed again", bytes({IAC, DO, ECHO, IAC, DONT, ECHO, IAC, DO, ECHO}),
-       bytes({IAC, WONT, ECHO, IAC, WILL, ECHO})},
+      {"a refusal of the offer is not answered", bytes({IAC, DONT, OPT_ECHO, IAC, WONT, OPT_SGA}), ""},
+      {"switching echo off after agreeing is agreed to", bytes({IAC, DO, OPT_ECHO, IAC, DONT, OPT_ECHO}),
+       bytes({IAC, WONT, OPT_ECHO})},
+      {"asked again after switching off, echo is agreed again", bytes({IAC, DO, OPT_ECHO, IAC, DONT, OPT_ECHO, IAC, DO, OPT_ECHO}),
+       bytes({IAC, WONT, OPT_ECHO, IAC, WILL, OPT_ECHO})},
       {"a request for what already holds is not answered",
-       bytes({IAC, DO, ECHO, IAC, DO, ECHO, IAC, WILL, SGA, IAC, WILL, SGA, IAC, WONT, 31}), ""},
-      {"the caller switching its side off is agreed to", bytes({IAC, WILL, SGA, IAC, WONT, SGA}),
-       bytes({IAC, DONT, SGA})},
+       bytes({IAC, DO, OPT_ECHO, IAC, DO, OPT_ECHO, IAC, WILL, OPT_SGA, IAC, WILL, OPT_SGA, IAC, WONT, 31}), ""},
+      {"the caller switching its side off is agreed to", bytes({IAC, WILL, OPT_SGA, IAC, WONT, OPT_SGA}),
+       bytes({IAC, DONT, OPT_SGA})},
   };
   for (const AnswerCase& c : cases) {
     for (bool pieces : {false, true}) {
@@ -97,7 +97,7 @@ TEST(TelnetAnswers, AgreeOrRefuseOnceAndNeverLoop) {
       f.answers = true;
       std::string offer;
       con::telnetOpening(f, offer);
-      EXPECT_EQ(offer, bytes({IAC, WILL, ECHO, IAC, WILL, SGA, IAC, WILL, BINARY, IAC, DO, SGA, IAC, DO, BINARY}));
+      EXPECT_EQ(offer, bytes({IAC, WILL, OPT_ECHO, IAC, WILL, OPT_SGA, IAC, WILL, OPT_BINARY, IAC, DO, OPT_SGA, IAC, DO, OPT_BINARY}));
       Filtered got = filter(f, c.in + "K", pieces);
       EXPECT_EQ(got.replies, c.replies) << c.what << (pieces ? " (one byte at a time)" : "");
       EXPECT_EQ(got.data, "K") << c.what;
