@@ -1,12 +1,10 @@
 // qvpack: checks the issue's content and packs it into C++ sources.
 //
-//   qvpack --check FILE...                 check single files
-//   qvpack --out DIR [--draft] UNIT...     check and pack whole units
+//   qvpack --check FILE...        check single files
+//   qvpack --out DIR UNIT...      check and pack whole units
 //
 // Faults are printed as file:line:column: error: message, and the exit
-// status is 1 when there was any. With --draft, a missing or faulty file is
-// packed as a stand-in page and its faults are printed as warnings, so that
-// the program builds while the issue is being written.
+// status is 1 when there was any; then nothing is written.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -128,13 +126,15 @@ int checkFiles(const std::vector<std::string>& paths) {
   return faults.empty() ? 0 : 1;
 }
 
-std::string standIn(const std::string& path) { return "\x1b[2J\x1b[0m(not yet in the issue: " + path + ")\n"; }
-
-void writeIfChanged(const std::string& path, const std::string& contents) {
+// An unchanged source keeps its time, so that only units that changed are
+// compiled again. False when the file could not be written whole.
+bool writeIfChanged(const std::string& path, const std::string& contents) {
   std::string old;
-  if (readFile(path, old) && old == contents) return;
+  if (readFile(path, old) && old == contents) return true;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << contents;
+  out.close();
+  return !out.fail();
 }
 
 std::string outputName(const std::string& directory) {
@@ -156,55 +156,38 @@ void reportUnlisted(const Unit& unit, const pack::PackedFiles& listed, std::vect
   }
 }
 
-int packUnits(const std::string& outDir, bool draft, const std::vector<std::string>& directories) {
-  std::vector<Fault> errors, warnings;
-  int notYetWritten = 0;
+int packUnits(const std::string& outDir, const std::vector<std::string>& directories) {
+  std::vector<Fault> faults;
   std::vector<Unit> units;
   for (std::string directory : directories) {
     while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
     Unit unit;
-    if (!loadUnit(directory, unit, errors)) continue;
-    pack::checkAgainstCatalogue(unit, errors);
+    if (!loadUnit(directory, unit, faults)) continue;
+    pack::checkAgainstCatalogue(unit, faults);
     units.push_back(unit);
   }
-  if (directories.size() > 1) pack::checkCatalogueComplete(units, errors);
+  if (directories.size() > 1) pack::checkCatalogueComplete(units, faults);
 
   std::vector<std::pair<std::string, std::string>> outputs;
   for (const Unit& unit : units) {
     pack::PackedFiles packed;
-    for (const auto& [file, role] : filesOf(unit)) {
-      std::string path = unit.directory + "/" + file;
-      std::vector<Fault> faults;
-      std::string bytes;
-      std::ifstream exists(path);
-      if (draft && !exists) {
-        ++notYetWritten;
-        packed[file] = role == Role::Help ? std::string(833, ' ') : standIn(path);
-        continue;
-      }
-      bool good = packFile(path, role, bytes, faults);
-      if (good || !draft) {
-        packed[file] = bytes;
-      } else {
-        packed[file] = role == Role::Help ? std::string(833, ' ') : standIn(path);
-      }
-      auto& sink = draft ? warnings : errors;
-      sink.insert(sink.end(), faults.begin(), faults.end());
-    }
-    reportUnlisted(unit, packed, errors);
+    for (const auto& [file, role] : filesOf(unit)) packFile(unit.directory + "/" + file, role, packed[file], faults);
+    reportUnlisted(unit, packed, faults);
     outputs.push_back({outDir + "/" + outputName(unit.directory), pack::emitUnit(unit, packed)});
   }
-  report(warnings, "warning");
-  if (notYetWritten > 0)
-    std::cerr << "qvpack: warning: " << notYetWritten << " files of the issue are not written yet\n";
-  report(errors, "error");
-  if (!errors.empty()) return 1;
-  for (const auto& [path, source] : outputs) writeIfChanged(path, source);
+  report(faults, "error");
+  if (!faults.empty()) return 1;
+  for (const auto& [path, source] : outputs) {
+    if (!writeIfChanged(path, source)) {
+      std::cerr << path << ": error: could not write the packed source\n";
+      return 1;
+    }
+  }
   return 0;
 }
 
 int usage() {
-  std::cerr << "usage: qvpack --check FILE...\n       qvpack --out DIR [--draft] UNIT...\n";
+  std::cerr << "usage: qvpack --check FILE...\n       qvpack --out DIR UNIT...\n";
   return 2;
 }
 
@@ -213,12 +196,6 @@ int usage() {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() >= 2 && args[0] == "--check") return checkFiles({args.begin() + 1, args.end()});
-  if (args.size() >= 3 && args[0] == "--out") {
-    std::string outDir = args[1];
-    bool draft = args[2] == "--draft";
-    std::vector<std::string> units(args.begin() + (draft ? 3 : 2), args.end());
-    if (units.empty()) return usage();
-    return packUnits(outDir, draft, units);
-  }
+  if (args.size() >= 3 && args[0] == "--out") return packUnits(args[1], {args.begin() + 2, args.end()});
   return usage();
 }
