@@ -64,4 +64,4 @@ check-content:
 	@tools/check-content $(FILES)
 
 clean:
-	rm -rf build build-sanitize build-fuzz
+	rm -rf build build-sanitize build-fuzz build-tools
