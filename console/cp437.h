@@ -12,8 +12,9 @@ namespace cp437 {
 extern const char32_t toUnicode[256];
 
 // The glyph byte for a Unicode character, or -1 when the PC has none.
-// Accepts the table's characters and a few look-alikes (Greek beta for the
-// sharp s, micro for mu, ohm for omega).
+// Accepts the table's characters and the look-alikes editors put in their
+// place (Greek beta for the sharp s, mu for micro, the ohm sign for omega,
+// and a few more).
 int fromUnicode(char32_t c);
 
 // Appends one character as UTF-8.

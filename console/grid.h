@@ -28,8 +28,8 @@ struct Grid {
   bool operator==(const Grid&) const = default;
 };
 
-// Blanks in the given colours from (top, left) to (bottom, right), both ends
-// included, 1-based.
+// Blanks in the given colours over columns left..right of rows top..bottom,
+// both ends included, 1-based.
 void fillRect(Grid& grid, int left, int top, int right, int bottom, uint8_t attribute);
 
 // Moves the rows top+1..bottom of columns left..right up one row; the

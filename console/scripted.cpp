@@ -55,14 +55,20 @@ ScriptResult runScripted(const std::function<void()>& program, std::vector<std::
   console.backend = &backend;
   console.streamLog = &backend.result.stream;
   if (prepare) prepare(console);
-  Console* before = install(&console);
+  // Whatever way the program leaves, the console it replaced comes back.
+  struct Installed {
+    Console& console;
+    Console* before;
+    ~Installed() {
+      console.releaseAll();
+      install(before);
+    }
+  } installed{console, install(&console)};
   try {
     program();
     backend.result.finalGrid = console.grid;
   } catch (const ScriptEnded&) {
   }
-  console.releaseAll();
-  install(before);
   return backend.result;
 }
 

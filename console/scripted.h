@@ -28,7 +28,7 @@ struct ScriptResult {
   bool exited = false;     // exit() was called
   int status = -1;         // its status
   bool keysRanOut = false; // the script ended while the program waited
-  std::vector<Snapshot> snapshots;  // one per wait, and a last one at the end
+  std::vector<Snapshot> snapshots;  // one per wait, and one at exit or when the keys ran out
   std::string stream;      // everything the output stream interpreted
   Grid finalGrid;
 };
@@ -50,8 +50,8 @@ class ScriptedBackend : public Backend {
   uint64_t writesSeen_ = 0;
 };
 
-// Runs the program on a fresh console fed by the script. The console comes
-// with the blank grid of power-on unless a start grid is given.
+// Runs the program on a fresh console fed by the script, with the blank
+// grid of power-on; prepare may set the console up first.
 ScriptResult runScripted(const std::function<void()>& program, std::vector<std::string> batches,
                          const std::function<void(Console&)>& prepare = nullptr);
 

@@ -51,11 +51,12 @@ extern const Section humorAndFun;
 extern const Section ramblinOnTheKeyboard;
 extern const Section weeklyGuestColumns;
 
-// The two notices: their pages, and the page counts their viewer uses.
-extern const Screen newsStandNewsPages[];
-extern const Screen announcementsPages[];
+// The two notices: the page counts their viewer uses, and their pages (a
+// listing with another number of pages does not compile).
 constexpr int16_t newsStandNewsPageCount = 4;
 constexpr int16_t announcementsPageCount = 5;
+extern const Screen newsStandNewsPages[newsStandNewsPageCount];
+extern const Screen announcementsPages[announcementsPageCount];
 
 // The main unit's screens and the help-box texts (833 glyphs each).
 extern const Screen coverScreen;

@@ -2,7 +2,6 @@
 // hold what its menus promise.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,11 +49,6 @@ TEST(Menus, EachShowsItsReturnLineAndItsItems) {
 TEST(Menus, SoftwareReviewsListsNeitherDNorE) {
   std::string text = screenText(softwareReviews.menu);
   for (const char* hidden : {"[D]", "[E]", "Wanted: Software"}) EXPECT_EQ(text.find(hidden), std::string::npos) << hidden;
-}
-
-TEST(HelpTexts, AreSeventeenRowsOf49Glyphs) {
-  EXPECT_EQ(std::strlen(pageOneHelpText), 833u);
-  EXPECT_EQ(std::strlen(generalHelpText), 833u);
 }
 
 }  // namespace

@@ -183,6 +183,23 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, UnitCases, ::testing::ValuesIn(kUnitCases), 
   return name;
 });
 
+TEST(WholeCatalogue, EverySectionNoticeAndScreenOnce) {
+  auto unitOf = [](const std::string& listing) {
+    std::vector<pack::Fault> ignored;
+    pack::Unit unit;
+    pack::parseUnit("content/x", listing, unit, ignored);
+    return unit;
+  };
+  std::vector<pack::Fault> faults;
+  pack::checkCatalogueComplete({unitOf("section fillers menu.ans\n"), unitOf("section fillers menu.ans\n")}, faults);
+  std::string all;
+  for (const auto& f : faults) all += f.where.message + "\n";
+  EXPECT_NE(all.find("section fillers is listed more than once"), std::string::npos) << all;
+  EXPECT_NE(all.find("section editorsCorner is missing"), std::string::npos) << all;
+  EXPECT_NE(all.find("notice announcements is missing"), std::string::npos) << all;
+  EXPECT_NE(all.find("help text generalHelpText is missing"), std::string::npos) << all;
+}
+
 // The packer as the build runs it: a bad unit fails, naming file, line and
 // column; a good one is packed into a source holding its tables.
 class Packer : public ::testing::Test {
