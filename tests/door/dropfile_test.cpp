@@ -1,0 +1,149 @@
+// Drop files: both layouts read from their lines, either line ending; every
+// field the door uses checked, and the line at fault named.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "door/dropfile.h"
+
+namespace {
+
+std::string lines(const std::vector<std::string>& fields, const char* end = "\r\n") {
+  std::string text;
+  for (const std::string& f : fields) text += f + end;
+  return text;
+}
+
+std::vector<std::string> door32Fields() {
+  return {"2", "5", "38400", "A BBS 1.0", "7", "Ada Real", "Ada L", "20", "45", "1", "3"};
+}
+
+// DOOR.SYS in the long layout; fields 1, 4, 10, 18, 19, 20, 36 matter.
+std::vector<std::string> doorSysFields() {
+  std::vector<std::string> f(52, "x");
+  f[0] = "COM1:";
+  f[3] = "4";
+  f[9] = "Grace Hopper";
+  f[17] = "2700";
+  f[18] = "45";
+  f[19] = "GR";
+  f[35] = "Amazing Grace";
+  return f;
+}
+
+std::vector<std::string> with(std::vector<std::string> f, int line, const std::string& value) {
+  f[static_cast<std::size_t>(line - 1)] = value;
+  return f;
+}
+
+TEST(DropFile, ReadsTheCallerFromEitherLayoutWithEitherLineEnding) {
+  for (const char* end : {"\r\n", "\n"}) {
+    Caller c;
+    DropError e;
+    ASSERT_EQ(parseDropFile(DROP_DOOR32, lines(door32Fields(), end), c, e), 0) << e.line << " " << e.message;
+    EXPECT_EQ(c.commType, COMM_TELNET);
+    EXPECT_EQ(c.handle, 5);
+    EXPECT_EQ(c.alias, "Ada L");
+    EXPECT_EQ(c.secondsLeft, 45 * 60);
+    EXPECT_TRUE(c.ansi);
+    EXPECT_EQ(c.node, 3);
+
+    Caller d;
+    ASSERT_EQ(parseDropFile(DROP_DOORSYS, lines(doorSysFields(), end), d, e), 0) << e.line << " " << e.message;
+    EXPECT_EQ(d.commType, COMM_SERIAL);
+    EXPECT_EQ(d.handle, -1);
+    EXPECT_EQ(d.alias, "Amazing Grace");
+    EXPECT_EQ(d.node, 4);
+    EXPECT_EQ(d.secondsLeft, 2700);
+    EXPECT_TRUE(d.ansi);
+  }
+}
+
+TEST(DropFile, TheShortDoorSysLayoutGivesTheFullName) {
+  std::vector<std::string> f = doorSysFields();
+  f.resize(31);
+  Caller c;
+  DropError e;
+  ASSERT_EQ(parseDropFile(DROP_DOORSYS, lines(f) + "\x1a", c, e), 0) << e.line << " " << e.message;
+  EXPECT_EQ(c.alias, "Grace Hopper");
+}
+
+struct Meaning {
+  const char* what;
+  DropKind kind;
+  std::vector<std::string> fields;
+  int commType;
+  bool ansi;
+};
+
+TEST(DropFile, CommTypesAndGraphicsModes) {
+  const std::vector<Meaning> cases = {
+      {"DOOR32 local", DROP_DOOR32, with(door32Fields(), 1, "0"), COMM_LOCAL, true},
+      {"DOOR32 serial", DROP_DOOR32, with(door32Fields(), 1, "1"), COMM_SERIAL, true},
+      {"DOOR32 ASCII", DROP_DOOR32, with(door32Fields(), 10, "0"), COMM_TELNET, false},
+      {"DOOR32 RIP speaks ANSI", DROP_DOOR32, with(door32Fields(), 10, "3"), COMM_TELNET, true},
+      {"DOOR.SYS local", DROP_DOORSYS, with(doorSysFields(), 1, "COM0:"), COMM_LOCAL, true},
+      {"DOOR.SYS no graphics", DROP_DOORSYS, with(doorSysFields(), 20, "NG"), COMM_SERIAL, false},
+      {"DOOR.SYS seven-bit", DROP_DOORSYS, with(doorSysFields(), 20, "7E"), COMM_SERIAL, false},
+      {"DOOR.SYS lower case", DROP_DOORSYS, with(with(doorSysFields(), 1, "com2"), 20, "gr"), COMM_SERIAL, true},
+  };
+  for (const Meaning& m : cases) {
+    Caller c;
+    DropError e;
+    ASSERT_EQ(parseDropFile(m.kind, lines(m.fields), c, e), 0) << m.what << ": " << e.message;
+    EXPECT_EQ(c.commType, m.commType) << m.what;
+    EXPECT_EQ(c.ansi, m.ansi) << m.what;
+  }
+}
+
+struct Fault {
+  const char* what;
+  DropKind kind;
+  std::string text;
+  int line;
+  const char* message;  // a part of it
+};
+
+TEST(DropFile, AFaultNamesItsLine) {
+  const std::string longName(65, 'n');
+  const std::vector<Fault> cases = {
+      {"empty", DROP_DOOR32, "", 1, "the file ends after 0 lines"},
+      {"short DOOR32", DROP_DOOR32, lines({"2", "5", "38400"}), 4, "DOOR32.SYS has at least 11"},
+      {"short DOOR.SYS", DROP_DOORSYS, lines(std::vector<std::string>(30, "1")), 31, "DOOR.SYS has at least 31"},
+      {"comm type 3", DROP_DOOR32, lines(with(door32Fields(), 1, "3")), 1, "comm type"},
+      {"handle not a number", DROP_DOOR32, lines(with(door32Fields(), 2, "fd5")), 2, "handle"},
+      {"handle too large", DROP_DOOR32, lines(with(door32Fields(), 2, "70000")), 2, "from 0 to 65535"},
+      {"negative minutes", DROP_DOOR32, lines(with(door32Fields(), 9, "-5")), 9, "minutes left"},
+      {"minutes with many digits", DROP_DOOR32, lines(with(door32Fields(), 9, "99999999999999999999")), 9,
+       "minutes left"},
+      {"emulation 5", DROP_DOOR32, lines(with(door32Fields(), 10, "5")), 10, "emulation"},
+      {"empty node", DROP_DOOR32, lines(with(door32Fields(), 11, "")), 11, "node"},
+      {"alias too long", DROP_DOOR32, lines(with(door32Fields(), 7, longName)), 7, "longer than 64"},
+      {"alias with an escape", DROP_DOOR32, lines(with(door32Fields(), 7, "Ada\x1b[2J")), 7, "control character"},
+      {"COM port", DROP_DOORSYS, lines(with(doorSysFields(), 1, "LPT1:")), 1, "COM port"},
+      {"node", DROP_DOORSYS, lines(with(doorSysFields(), 4, "four")), 4, "node"},
+      {"name with a tab", DROP_DOORSYS, lines(with(doorSysFields(), 10, "Grace\tH")), 10, "control character"},
+      {"seconds", DROP_DOORSYS, lines(with(doorSysFields(), 18, "1e3")), 18, "seconds left"},
+      {"minutes", DROP_DOORSYS, lines(with(doorSysFields(), 19, "")), 19, "minutes left"},
+      {"graphics", DROP_DOORSYS, lines(with(doorSysFields(), 20, "ANSI")), 20, "graphics mode"},
+      {"alias too long", DROP_DOORSYS, lines(with(doorSysFields(), 36, longName)), 36, "longer than 64"},
+      {"a zero byte", DROP_DOOR32, std::string("2\r\n\0", 4) + lines(door32Fields()), 0, "zero byte"},
+  };
+  for (const Fault& f : cases) {
+    Caller c;
+    DropError e;
+    EXPECT_EQ(parseDropFile(f.kind, f.text, c, e), 1) << f.what;
+    EXPECT_EQ(e.line, f.line) << f.what << ": " << e.message;
+    EXPECT_NE(e.message.find(f.message), std::string::npos) << f.what << ": " << e.message;
+  }
+}
+
+TEST(DropFile, TheLayoutComesFromTheNameElseTheFirstLine) {
+  EXPECT_EQ(dropKindOf("/bbs/node1/DOOR32.SYS", "COM1:"), DROP_DOOR32);
+  EXPECT_EQ(dropKindOf("/bbs/node1/door.sys", "2"), DROP_DOORSYS);
+  EXPECT_EQ(dropKindOf("/tmp/caller.txt", "COM0:\r\n"), DROP_DOORSYS);
+  EXPECT_EQ(dropKindOf("/tmp/caller.txt", "2\r\n"), DROP_DOOR32);
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// Save names from a remote caller, and the download folder they go into:
+// a name is refused unless it is one plain file name; a file is made only
+// inside the folder, never through a link, and never over a file that is
+// not the caller's.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "door/download.h"
+#include "door/savename.h"
+#include "tests/door/door_session.h"
+
+namespace {
+
+struct NameCase {
+  std::string name;
+  SaveNameVerdict verdict;
+};
+
+TEST(SaveName, OnlyAPlainFileNameInsideTheFolderIsKept) {
+  const std::vector<NameCase> cases = {
+      {"article.txt", NAME_OK},
+      {"My Article (2).TXT", NAME_OK},
+      {"a.b.c", NAME_OK},
+      {std::string(59, 'a'), NAME_OK},
+      {"", NAME_EMPTY},
+      {"../x", NAME_SEPARATOR},
+      {"/etc/passwd", NAME_SEPARATOR},
+      {"a/b", NAME_SEPARATOR},
+      {"a\\b", NAME_SEPARATOR},
+      {"..", NAME_DOT_DOT},
+      {"x..y", NAME_DOT_DOT},
+      {".hidden", NAME_LEADING_DOT},
+      {".", NAME_LEADING_DOT},
+      {std::string(60, 'a'), NAME_TOO_LONG},
+      {std::string(200, 'a'), NAME_TOO_LONG},
+      {"caf\xc3\xa9", NAME_NOT_PRINTABLE_ASCII},
+      {"a\xff", NAME_NOT_PRINTABLE_ASCII},
+      {"tab\there", NAME_NOT_PRINTABLE_ASCII},
+      {"bell\a", NAME_NOT_PRINTABLE_ASCII},
+      {"del\x7f", NAME_NOT_PRINTABLE_ASCII},
+  };
+  for (const NameCase& c : cases) {
+    EXPECT_EQ(checkSaveName(c.name), c.verdict) << c.name;
+    EXPECT_LE(std::string(refusalText(c.verdict)).size(), 40u) << "must fit one row of the save box";
+  }
+}
+
+TEST(SaveName, NoTwoCallersShareAPrefix) {
+  EXPECT_EQ(callerPrefix("Ada", 3, 99), "Ada");
+  EXPECT_EQ(callerPrefix("Ada L.", 3, 99), "Ada_20L_2E");
+  EXPECT_EQ(callerPrefix("", 3, 99), "_node3");
+  EXPECT_EQ(callerPrefix("", -1, 99), "_caller99");
+  EXPECT_EQ(callerPrefix("../..", 1, 1), "_2E_2E_2F_2E_2E");
+  // Aliases that a looser rule would fold together stay apart, and none
+  // can pose as a node or a hyphenated prefix.
+  const std::vector<std::string> aliases = {"Bob x", "Bob_x", "Bob-x", "Bob.x", "bob x", "Bob", "_node3", "node3"};
+  std::vector<std::string> prefixes;
+  for (const std::string& a : aliases) prefixes.push_back(callerPrefix(a, 3, 1));
+  prefixes.push_back(callerPrefix("", 3, 1));
+  for (std::size_t i = 0; i < prefixes.size(); ++i) {
+    EXPECT_EQ(prefixes[i].find('-'), std::string::npos) << prefixes[i];
+    for (std::size_t j = i + 1; j < prefixes.size(); ++j) EXPECT_NE(prefixes[i], prefixes[j]);
+  }
+  EXPECT_EQ(storedName("Ada", "notes.txt"), "Ada-notes.txt");
+}
+
+// The folder's opener and remover, on a real folder with hostile things
+// planted in it.
+class Folder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(openDownloadFolder(downloads.path().c_str(), folder), 0);
+    folder.prefix = "Ada";
+    folder.callerNamed = true;
+  }
+  void TearDown() override { close(folder.fd); }
+
+  // Opens, writes the text and closes; the refusal when it failed.
+  std::string save(const std::string& name, const std::string& text, bool& saved) {
+    const char* refusal = nullptr;
+    FILE* f = openForCaller(folder, name, refusal);
+    saved = f != nullptr;
+    if (f) {
+      std::fputs(text.c_str(), f);
+      std::fclose(f);
+    }
+    return refusal ? refusal : "";
+  }
+
+  TempFolder downloads, outside;
+  DownloadFolder folder;
+};
+
+TEST_F(Folder, WritesUnderTheCallersPrefixAndReplacesTheCallersOwnFile) {
+  bool saved = false;
+  EXPECT_EQ(save("notes.txt", "one", saved), "");
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(save("notes.txt", "two", saved), "");
+  EXPECT_EQ(downloads.names(), std::vector<std::string>{"Ada-notes.txt"});
+  EXPECT_EQ(downloads.read("Ada-notes.txt"), "two");
+  downloads.write("Ada-old.txt", "from an earlier call, a long text");
+  EXPECT_EQ(save("old.txt", "new", saved), "");
+  EXPECT_EQ(downloads.read("Ada-old.txt"), "new");
+}
+
+TEST_F(Folder, RefusesNamesThatLeaveTheFolderAndWritesNothing) {
+  for (const char* name : {"../x", "/etc/passwd", "a/b", ".hidden", "..", "a\\b"}) {
+    bool saved = true;
+    EXPECT_NE(save(name, "x", saved), "") << name;
+    EXPECT_FALSE(saved) << name;
+  }
+  EXPECT_TRUE(downloads.names().empty());
+  EXPECT_TRUE(outside.names().empty());
+}
+
+TEST_F(Folder, NeverWritesThroughALinkOrOverAFileThatIsNotTheCallers) {
+  outside.write("target", "the sysop's file");
+  ASSERT_EQ(symlink(outside.file("target").c_str(), downloads.file("Ada-link.txt").c_str()), 0);
+  ASSERT_EQ(symlink(outside.file("missing").c_str(), downloads.file("Ada-dangling.txt").c_str()), 0);
+  ASSERT_EQ(link(outside.file("target").c_str(), downloads.file("Ada-hard.txt").c_str()), 0);
+  ASSERT_EQ(mkfifo(downloads.file("Ada-pipe.txt").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(downloads.file("Ada-dir.txt").c_str(), 0700), 0);
+  for (const char* name : {"link.txt", "dangling.txt", "hard.txt", "pipe.txt", "dir.txt"}) {
+    bool saved = true;
+    EXPECT_EQ(save(name, "caller's text", saved), "will not replace the file there") << name;
+    EXPECT_FALSE(saved) << name;
+  }
+  EXPECT_EQ(outside.read("target"), "the sysop's file");
+  EXPECT_EQ(outside.names(), std::vector<std::string>{"target"});
+
+  // A caller the BBS did not name replaces only what this process wrote.
+  folder.prefix = "_node3";
+  folder.callerNamed = false;
+  downloads.write("_node3-earlier.txt", "an earlier caller's");
+  bool saved = true;
+  EXPECT_EQ(save("earlier.txt", "x", saved), "will not replace the file there");
+  EXPECT_EQ(downloads.read("_node3-earlier.txt"), "an earlier caller's");
+  EXPECT_EQ(save("mine.txt", "1", saved), "");
+  EXPECT_EQ(save("mine.txt", "2", saved), "");
+  EXPECT_EQ(downloads.read("_node3-mine.txt"), "2");
+}
+
+TEST_F(Folder, RemovesOnlyWhatThisProcessWrote) {
+  bool saved = false;
+  save("partial.txt", "half", saved);
+  downloads.write("Ada-other.txt", "not written here");
+  EXPECT_EQ(removeForCaller(folder, "other.txt"), -1);
+  EXPECT_EQ(removeForCaller(folder, "../partial.txt"), -1);
+  EXPECT_EQ(removeForCaller(folder, "partial.txt"), 0);
+  EXPECT_EQ(downloads.names(), std::vector<std::string>{"Ada-other.txt"});
+}
+
+}  // namespace
