@@ -86,6 +86,23 @@ std::string Emulator::allText() const {
   return text;
 }
 
+std::string Emulator::dump(int rows, int columns) const {
+  std::string out;
+  char text[96];
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      VTermScreenCell cell;
+      vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
+      for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k]; ++k) cp437::appendUtf8(out, cell.chars[k]);
+      std::snprintf(text, sizeof text, "|%s|%s|%d%d%d%d%d\n", describeColour(cell.fg).c_str(),
+                    describeColour(cell.bg).c_str(), cell.attrs.bold, cell.attrs.underline, cell.attrs.blink,
+                    cell.attrs.reverse, cell.width);
+      out += text;
+    }
+  out += "cursor " + std::to_string(cursorRow()) + "," + std::to_string(cursorColumn()) + "\n";
+  return out;
+}
+
 int Emulator::cursorRow() const {
   VTermPos pos;
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);

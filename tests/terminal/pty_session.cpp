@@ -79,9 +79,13 @@ bool readFully(int fd, void* data, std::size_t size, int timeoutMs) {
   if (write(go[1], "g", 1) != 1) _exit(122);
   if (write(report, &program, sizeof program) != sizeof program) _exit(123);
   int status = 0;
-  while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+  struct rusage usage {};
+  while (wait4(program, &status, 0, &usage) < 0 && errno == EINTR) {
   }
+  long long cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000LL +
+                    (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
   if (write(report, &status, sizeof status) != sizeof status) _exit(124);
+  if (write(report, &cpuMs, sizeof cpuMs) != sizeof cpuMs) _exit(124);
   _exit(0);
 }
 
@@ -113,6 +117,7 @@ PtySession::PtySession(const std::vector<std::string>& argv, const std::vector<s
   }
   close(report[1]);
   report_ = report[0];
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   if (!readFully(report_, &program_, sizeof program_, 10000)) program_ = -1;
 }
 
@@ -152,9 +157,25 @@ bool PtySession::waitFor(const std::function<bool()>& condition, int timeoutMs) 
   }
 }
 
-void PtySession::send(const std::string& bytes) {
-  if (master_ >= 0 && write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-    std::perror("write to terminal");
+std::size_t PtySession::send(const std::string& bytes) {
+  std::size_t sent = 0;
+  long long giveUp = nowMs() + 10000;
+  while (master_ >= 0 && sent < bytes.size() && nowMs() < giveUp) {
+    struct pollfd fds[2] = {{master_, POLLOUT | POLLIN, 0}, {report_, POLLIN, 0}};
+    if (poll(fds, 2, 50) < 0 && errno != EINTR) break;
+    if (fds[0].revents & POLLIN) pump(0);
+    if (fds[1].revents & (POLLIN | POLLHUP)) break;  // the program ended
+    if (!(fds[0].revents & POLLOUT)) continue;
+    ssize_t n = write(master_, bytes.data() + sent, bytes.size() - sent);
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+      giveUp = nowMs() + 10000;
+    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+      std::perror("write to terminal");
+      break;
+    }
+  }
+  return sent;
 }
 
 void PtySession::resize(int rows, int columns) {
@@ -178,17 +199,29 @@ Ending PtySession::waitForEnd(int timeoutMs) {
     pump(0);
     struct pollfd in {report_, POLLIN, 0};
     if (poll(&in, 1, 20) > 0) {
-      int status = 0;
-      if (!readFully(report_, &status, sizeof status, 1000)) break;
-      pump(0);
-      ending_.ended = true;
-      ending_.exited = WIFEXITED(status);
-      ending_.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      ending_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+      readEnding();
       break;
     }
   }
   return ending_;
+}
+
+void PtySession::readEnding() {
+  int status = 0;
+  if (!readFully(report_, &status, sizeof status, 1000)) return;
+  pump(0);
+  ending_.ended = true;
+  ending_.exited = WIFEXITED(status);
+  ending_.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  ending_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  readFully(report_, &ending_.cpuMs, sizeof ending_.cpuMs, 1000);
+}
+
+bool PtySession::hasEnded() {
+  if (ending_.ended) return true;
+  struct pollfd in {report_, POLLIN, 0};
+  if (poll(&in, 1, 0) > 0) readEnding();
+  return ending_.ended;
 }
 
 bool PtySession::stopped() const {

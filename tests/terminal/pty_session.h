@@ -18,6 +18,7 @@ struct Ending {
   bool exited = false;  // by exit, with status; otherwise by signal
   int status = -1;
   int signal = 0;
+  long long cpuMs = -1;  // the program's user and system time, from wait4
 };
 
 class PtySession {
@@ -31,12 +32,16 @@ class PtySession {
   // Feeds the emulator with what arrived until the condition holds or the
   // time is up; true when it held.
   bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
-  void send(const std::string& bytes);
+  // Writes the bytes, reading what the program draws meanwhile, so that a
+  // program blocked on its output cannot block the test. Stops early when
+  // the program ended or took nothing for ten seconds; gives the bytes written.
+  std::size_t send(const std::string& bytes);
   void resize(int rows, int columns);
   void hangUp();  // closes the terminal's near end, as a terminal window closing does
   // Waits until the program ended, reading its output meanwhile.
   Ending waitForEnd(int timeoutMs = 10000);
   bool stopped() const;  // the program is stopped (by Ctrl-Z)
+  bool hasEnded();       // the program ended (without waiting)
 
   struct termios mode() const;  // the terminal's mode now
   struct termios modeAtStart() const { return start_; }
@@ -46,6 +51,7 @@ class PtySession {
 
  private:
   void pump(int timeoutMs);
+  void readEnding();
   int master_ = -1;
   int slave_ = -1;
   int report_ = -1;  // the leader reports the program's pid, then how it ended
