@@ -14,6 +14,7 @@ struct Dialog {
   int result = -1;
   std::string name;
   con::ScriptResult run;
+  con::Window window;  // the window the dialog left active
 };
 
 // Runs the dialog alone; a file it opened is closed at once.
@@ -24,6 +25,7 @@ Dialog runDialog(std::vector<std::string> batches) {
         char name[SAVE_NAME_SIZE] = "";
         d.result = askSaveFile(name);
         d.name = name;
+        d.window = con::current().window;
         if (saveFile) con::fclose(saveFile);
         saveFile = nullptr;
       },
@@ -74,6 +76,10 @@ TEST_F(SaveDialog, DrawsItsBoxAndWaitsForTheNameOnRowElevenColumnTwenty) {
   EXPECT_EQ(cells(after, 13, 13, 54), "    >>>>>Saving this article<<<<<         ");
   for (int c = 17; c <= 45; ++c) EXPECT_EQ(after.at(13, c).attribute, 0xF4) << c;
   EXPECT_EQ(d.result, 0);
+  EXPECT_EQ(d.window.left, 1);
+  EXPECT_EQ(d.window.top, 1);
+  EXPECT_EQ(d.window.right, 80);
+  EXPECT_EQ(d.window.bottom, 25);
   EXPECT_EQ(d.run.stream, "");
 }
 
