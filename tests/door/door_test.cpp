@@ -16,62 +16,9 @@
 #include "shell/entry.h"
 #include "shell/shell.h"
 #include "tests/door/door_session.h"
+#include "tests/door/door_walk.h"
 
 namespace {
-
-struct Step {
-  std::string typed;   // what the caller's terminal sends
-  std::string pcKeys;  // the key bytes the reader should read
-};
-
-const std::string F1 = std::string("\0;", 2), F2 = std::string("\0<", 2), PGUP = std::string("\0I", 2);
-
-// What the reader shows after each step: one grid per wait, and the last.
-std::vector<con::Grid> readerScreens(const std::vector<Step>& steps, bool savingOff) {
-  std::vector<std::string> batches;
-  for (const Step& s : steps) batches.push_back(s.pcKeys);
-  con::ScriptResult r = con::runScripted(
-      [] {
-        char name[] = "quorvalis-door";
-        char* argv[] = {name, nullptr};
-        runMagazine(1, argv);
-      },
-      batches, [&](con::Console& c) { c.savingOff = savingOff; });
-  std::vector<con::Grid> grids;
-  for (const con::Snapshot& s : r.snapshots) grids.push_back(s.grid);
-  return grids;
-}
-
-// A code page 437 terminal is sent a look-alike for the few glyphs it
-// would take as controls; that is what it shows.
-con::Grid asCp437TerminalShows(con::Grid grid) {
-  for (auto& row : grid.cells)
-    for (con::Cell& cell : row) cell.glyph = cp437::rawTerminalByte(cell.glyph);
-  return grid;
-}
-
-// Drives the door through the steps (sent as they are, telnet and all),
-// checking the caller's screen against the reader's before each key and
-// after the last. When the steps end the reader, its cursor has gone below
-// the screen and is not compared there.
-void walk(DoorSession& door, const std::vector<Step>& steps, bool savingOff, bool cp437, bool endsReader = false) {
-  std::vector<con::Grid> want = readerScreens(steps, savingOff);
-  ASSERT_EQ(want.size(), steps.size() + 1);
-  for (std::size_t i = 0; i <= steps.size(); ++i) {
-    con::Grid grid = cp437 ? asCp437TerminalShows(want[i]) : want[i];
-    bool cursor = !(endsReader && i == steps.size());
-    bool same = door.waitFor([&] { return door.emulator().differences(grid, con::ColourMode::Ansi16, cursor).empty(); });
-    ASSERT_TRUE(same) << "before step " << i << ":\n"
-                      << door.emulator().differences(grid, con::ColourMode::Ansi16, cursor);
-    if (i < steps.size()) door.sendRaw(steps[i].typed);
-  }
-}
-
-void expectCleanEnd(DoorSession& door) {
-  Ending e = door.waitForEnd();
-  EXPECT_TRUE(e.ended && e.exited && e.status == 0) << e.status << " " << e.signal << "\n" << door.errors();
-  EXPECT_TRUE(door.socketReleased());
-}
 
 // The text with its line n (from 1) replaced.
 std::string withLine(const std::string& text, int n, const std::string& value) {
@@ -84,8 +31,8 @@ std::string withLine(const std::string& text, int n, const std::string& value) {
 // Keys from the cover to the second page of Editors' Corner's first
 // article, the BBS forms of PgUp and F1 and F2 among them, and out by I.
 const std::vector<Step> kReadThrough = {
-    {" ", " "}, {" ", " "}, {"\x1bOP", F1}, {"x", "x"},     {"E", "E"},       {"A", "A"},
-    {"D", "D"}, {"\x1b[V", PGUP},           {"\x1b[12~", F2}, {"k", "k"},   {"\x1b", "\x1b"},
+    {" ", " "}, {" ", " "}, {"\x1bOP", kF1}, {"x", "x"},     {"E", "E"},       {"A", "A"},
+    {"D", "D"}, {"\x1b[V", kPgUp},           {"\x1b[12~", kF2}, {"k", "k"},   {"\x1b", "\x1b"},
     {"R", "R"}, {"I", "I"},
 };
 
@@ -127,7 +74,7 @@ TEST(DoorOnBbsSocket, TakesTelnetCommandsOutOfTheKeysAndDoublesEvery255) {
       {b({IAC, DO, OPT_ECHO}) + " " + b({IAC, 241}), " "},
       {"E" + b({IAC, DONT, 34}), "E"},
       {b({IAC, 246}) + "A", "A"},
-      {"\x1b[" + naws + "12~", F2},
+      {"\x1b[" + naws + "12~", kF2},
       {"a" + b({IAC, IAC}) + "b", "a\xff" "b"},
   };
   walk(door, steps, false, true);

@@ -1,0 +1,83 @@
+// The door on standard input and output in a pseudo-terminal, as sshd or
+// a BBS running stdio doors starts it: the same screens as the reader, the
+// terminal's mode put back, a hang-up ending it; DOOR.SYS callers too.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/door/door_session.h"
+#include "tests/door/door_walk.h"
+#include "tests/terminal/pty_session.h"
+
+namespace {
+
+const std::vector<std::string> kEnvironment = {"TERM=xterm-256color"};
+
+void walkPty(PtySession& s, const std::vector<Step>& steps, bool endsReader) {
+  std::vector<con::Grid> want = readerScreens(steps, true);
+  ASSERT_EQ(want.size(), steps.size() + 1);
+  for (std::size_t i = 0; i <= steps.size(); ++i) {
+    bool cursor = !(endsReader && i == steps.size());
+    bool same = s.waitFor([&] { return s.emulator().differences(want[i], con::ColourMode::Ansi16, cursor).empty(); });
+    ASSERT_TRUE(same) << "before step " << i << ":\n"
+                      << s.emulator().differences(want[i], con::ColourMode::Ansi16, cursor);
+    if (i < steps.size()) s.send(steps[i].typed);
+  }
+}
+
+// A DOOR.SYS of the long layout for node 2 with the graphics mode given.
+std::string doorSys(const std::string& graphics) {
+  std::vector<std::string> f(52, "0");
+  f[0] = "COM1:";
+  f[3] = "2";
+  f[9] = "Grace Hopper";
+  f[17] = "1800";
+  f[18] = "30";
+  f[19] = graphics;
+  f[35] = "Amazing Grace";
+  std::string text;
+  for (const std::string& line : f) text += line + "\r\n";
+  return text;
+}
+
+TEST(DoorInATerminal, ShowsWhatTheReaderShowsAndPutsTheTerminalBack) {
+  PtySession s({doorPath(), "--stdio", "--charset", "utf8"}, kEnvironment, 26, 80);
+  walkPty(s, {{" ", " "}, {" ", " "}, {"E", "E"}, {"\x1b", "\x1b"}, {"\x1bOP", kF1}, {" ", " "}, {"I", "I"}}, true);
+  Ending e = s.waitForEnd();
+  EXPECT_TRUE(e.ended && e.exited && e.status == 0) << e.status << " " << e.signal;
+  EXPECT_TRUE(sameMode(s.mode(), s.modeAtStart()));
+}
+
+TEST(DoorInATerminal, AHangUpEndsItAtOnce) {
+  PtySession s({doorPath(), "--stdio", "--charset", "utf8"}, kEnvironment, 26, 80);
+  walkPty(s, {{" ", " "}, {" ", " "}}, false);
+  s.hangUp();
+  Ending e = s.waitForEnd(3000);
+  ASSERT_TRUE(e.ended) << "still running after the hang-up";
+  EXPECT_TRUE((e.exited && e.status == 0) || e.signal == SIGHUP) << e.status << " " << e.signal;
+}
+
+TEST(DoorInATerminal, ServesADoorSysCaller) {
+  TempFolder folder;
+  folder.write("DOOR.SYS", doorSys("GR"));
+  PtySession s({doorPath(), "--charset", "utf8", folder.file("DOOR.SYS")}, kEnvironment, 26, 80);
+  walkPty(s, {{" ", " "}, {" ", " "}, {"I", "I"}}, true);
+  Ending e = s.waitForEnd();
+  EXPECT_TRUE(e.ended && e.exited && e.status == 0);
+}
+
+TEST(DoorInATerminal, TellsADoorSysCallerWithoutGraphicsThatTheMagazineNeedsAnsi) {
+  TempFolder folder;
+  folder.write("DOOR.SYS", doorSys("NG"));
+  PtySession s({doorPath(), folder.file("DOOR.SYS")}, kEnvironment, 26, 80);
+  Ending e = s.waitForEnd();
+  EXPECT_TRUE(e.ended && e.exited && e.status == 0);
+  EXPECT_NE(s.output().find("needs an ANSI terminal"), std::string::npos) << s.output();
+  EXPECT_EQ(s.output().find('\x1b'), std::string::npos);
+  EXPECT_TRUE(sameMode(s.mode(), s.modeAtStart()));
+}
+
+}  // namespace
