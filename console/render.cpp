@@ -97,6 +97,9 @@ void colourParameters(ColourMode mode, int pcColour, bool isBackground, Piece& p
       p.number(ansi >= 8 ? 90 + ansi - 8 : (isBackground ? 40 : 30) + ansi);
       break;
     }
+    case ColourMode::AnsiBbs:  // the bright half is SGR 1, sent apart
+      p.number((isBackground ? 40 : 30) + (ansiColour(pcColour) & 7));
+      break;
   }
 }
 
@@ -106,11 +109,42 @@ void putColour(const Renderer& r, Piece& p, int which, int colour, bool& first) 
   p.put(r.colourCode[which][colour], r.colourLength[which][colour]);
 }
 
+bool bright(int attribute) { return (attribute & 0x08) != 0; }
+
+void putParameter(Piece& p, char parameter, bool& first) {
+  if (!first) p.put(';');
+  first = false;
+  p.put(parameter);
+}
+
+// The same for a BBS terminal: bright and blink are switched on by SGR 1
+// and 5 and off only by SGR 0, after which every part is sent again.
+void changePenForBbs(Renderer& r, int to, std::string& out) {
+  Shown& s = r.shown;
+  int from = s.pen;
+  bool reset = from < 0 || (bright(from) && !bright(to)) || (blinks(from) && !blinks(to));
+  Piece p;
+  p.put("\x1b[", 2);
+  bool first = true;
+  if (reset) putParameter(p, '0', first);
+  if (bright(to) && (reset || !bright(from))) putParameter(p, '1', first);
+  if (blinks(to) && (reset || !blinks(from))) putParameter(p, '5', first);
+  if (reset || (foreground(from) & 7) != (foreground(to) & 7)) putColour(r, p, 0, foreground(to), first);
+  if (reset || background(from) != background(to)) putColour(r, p, 1, background(to), first);
+  p.put('m');
+  p.appendTo(out);
+  s.pen = to;
+}
+
 // Select graphic rendition from the pen the terminal has to the one wanted;
 // only the parts that change, or all of them when the pen is unknown.
 void changePen(Renderer& r, int to, std::string& out) {
   Shown& s = r.shown;
   if (s.pen == to) return;
+  if (r.options.colours == ColourMode::AnsiBbs) {
+    changePenForBbs(r, to, out);
+    return;
+  }
   int from = s.pen;
   Piece p;
   p.put("\x1b[", 2);

@@ -21,7 +21,10 @@
 
 namespace con {
 
-enum class ColourMode : uint8_t { Direct, Palette256, Ansi16 };  // 24-bit, the 256 palette, the 16 ANSI colours
+// 24-bit, the 256 palette, the 16 ANSI colours (bright ones by SGR 90 to
+// 97), and the 16 as BBS terminals have always taken them (a bright
+// foreground by SGR 1; only SGR 0 switches bright or blink off).
+enum class ColourMode : uint8_t { Direct, Palette256, Ansi16, AnsiBbs };
 enum class Charset : uint8_t { Utf8, Cp437 };
 
 struct RenderOptions {
