@@ -41,6 +41,7 @@ bool sameColour(const VTermColor& got, int pcColour, con::ColourMode mode) {
     case con::ColourMode::Palette256:
       return VTERM_COLOR_IS_INDEXED(&got) && got.indexed.idx == con::nearestPaletteColour(pcColour);
     case con::ColourMode::Ansi16:
+    case con::ColourMode::AnsiBbs:  // bold taken as bright, as a BBS terminal does
       return VTERM_COLOR_IS_INDEXED(&got) && got.indexed.idx == con::ansiColour(pcColour);
   }
   return false;
@@ -51,6 +52,7 @@ bool sameColour(const VTermColor& got, int pcColour, con::ColourMode mode) {
 Emulator::Emulator(int rows, int columns) {
   vt_ = vterm_new(rows, columns);
   vterm_set_utf8(vt_, 1);
+  vterm_state_set_bold_highbright(vterm_obtain_state(vt_), 1);  // a BBS terminal's bright foreground
   screen_ = vterm_obtain_screen(vt_);
   vterm_screen_reset(screen_, 1);
 }
