@@ -26,8 +26,11 @@ const char doorHelpText[] =
     "  --charset cp437|utf8|probe\n"
     "                       the caller's character set (cp437); probe asks\n"
     "                       the terminal, taking cp437 if no answer in 1 s\n"
-    "  --colors 16|256|24bit\n"
-    "                       colours sent (16)\n"
+    "  --colors bbs|16|256|24bit\n"
+    "                       colours sent: bbs, the 16 with bold for the\n"
+    "                       bright ones, as every BBS terminal takes them\n"
+    "                       (the default); 16 with SGR 90-97 instead; or\n"
+    "                       the 256 palette or 24-bit colour\n"
     "  --minutes N          end after N minutes at most (without a drop\n"
     "                       file: 60)\n"
     "  --node N             the node number, for file names without a drop\n"
@@ -104,10 +107,11 @@ int charsetOption(Parser& p, const char* inlineValue, DoorOptions& o) {
 int coloursOption(Parser& p, const char* inlineValue, DoorOptions& o) {
   const char* v = nullptr;
   if (takeValue(p, "--colors", inlineValue, v) != 0) return 1;
-  if (std::strcmp(v, "16") == 0) o.colours = con::ColourMode::Ansi16;
+  if (std::strcmp(v, "bbs") == 0) o.colours = con::ColourMode::AnsiBbs;
+  else if (std::strcmp(v, "16") == 0) o.colours = con::ColourMode::Ansi16;
   else if (std::strcmp(v, "256") == 0) o.colours = con::ColourMode::Palette256;
   else if (std::strcmp(v, "24bit") == 0) o.colours = con::ColourMode::Direct;
-  else return p.fail("--colors takes 16, 256 or 24bit");
+  else return p.fail("--colors takes bbs, 16, 256 or 24bit");
   return 0;
 }
 

@@ -13,7 +13,7 @@ struct DoorOptions {
   bool telnet = false;     // standard input and output are a raw telnet connection the door owns
   const char* downloadDir = nullptr;
   CharsetChoice charset = CHARSET_CP437;
-  con::ColourMode colours = con::ColourMode::Ansi16;
+  con::ColourMode colours = con::ColourMode::AnsiBbs;  // what every BBS terminal understands
   int minutes = -1;        // a limit of the door's own; -1 when not given
   int node = -1;
   int escapeDelayMs = 200; // callers come over networks: an ESC waits longer for the rest of its key

@@ -168,13 +168,13 @@ TEST(DoorOnBbsSocket, TellsAnAsciiCallerThatTheMagazineNeedsAnsi) {
 TEST(DoorTimeLimit, WarnsAMinuteBeforeAndEndsWithTheClosingScreen) {
   DoorSession door(onSocket(door32("Ada", 2), {"--charset", "utf8", "--test-seconds-per-minute", "1"}, false));
   std::vector<con::Grid> cover = readerScreens({}, true);
-  ASSERT_TRUE(door.waitFor([&] { return door.emulator().differences(cover[0], con::ColourMode::Ansi16).empty(); }));
+  ASSERT_TRUE(door.waitFor([&] { return door.emulator().differences(cover[0], con::ColourMode::AnsiBbs).empty(); }));
   ASSERT_TRUE(door.waitForText("nearly up: one minute left", 3000)) << door.emulator().allText();
   EXPECT_NE(door.emulator().allText().find("Hit any key to continue"), std::string::npos);
   door.type("x");
-  EXPECT_TRUE(door.waitFor([&] { return door.emulator().differences(cover[0], con::ColourMode::Ansi16).empty(); },
+  EXPECT_TRUE(door.waitFor([&] { return door.emulator().differences(cover[0], con::ColourMode::AnsiBbs).empty(); },
                            900))
-      << door.emulator().differences(cover[0], con::ColourMode::Ansi16);
+      << door.emulator().differences(cover[0], con::ColourMode::AnsiBbs);
 
   con::ScriptResult closing = con::runScripted(
       [] {
@@ -185,7 +185,7 @@ TEST(DoorTimeLimit, WarnsAMinuteBeforeAndEndsWithTheClosingScreen) {
       {});
   Ending e = door.waitForEnd(5000);
   EXPECT_TRUE(e.ended && e.exited && e.status == 0) << e.status << " " << e.signal;
-  EXPECT_EQ(door.emulator().differences(closing.finalGrid, con::ColourMode::Ansi16, false), "");
+  EXPECT_EQ(door.emulator().differences(closing.finalGrid, con::ColourMode::AnsiBbs, false), "");
   EXPECT_TRUE(door.socketReleased());
 }
 

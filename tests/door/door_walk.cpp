@@ -34,9 +34,9 @@ void walk(DoorSession& door, const std::vector<Step>& steps, bool savingOff, boo
     con::Grid grid = cp437 ? asCp437TerminalShows(want[i]) : want[i];
     bool cursor = !(endsReader && i == steps.size());
     bool same =
-        door.waitFor([&] { return door.emulator().differences(grid, con::ColourMode::Ansi16, cursor).empty(); });
+        door.waitFor([&] { return door.emulator().differences(grid, con::ColourMode::AnsiBbs, cursor).empty(); });
     ASSERT_TRUE(same) << "before step " << i << ":\n"
-                      << door.emulator().differences(grid, con::ColourMode::Ansi16, cursor);
+                      << door.emulator().differences(grid, con::ColourMode::AnsiBbs, cursor);
     if (i < steps.size()) door.sendRaw(steps[i].typed);
   }
 }

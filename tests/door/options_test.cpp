@@ -41,7 +41,7 @@ TEST(DoorOptions, ReadsEveryOptionInBothForms) {
   ASSERT_EQ(parse(stdio, d, error), 0) << error;
   EXPECT_TRUE(d.stdio && d.telnet && !d.dropFile);
   EXPECT_EQ(d.charset, CHARSET_CP437);
-  EXPECT_EQ(d.colours, con::ColourMode::Ansi16);
+  EXPECT_EQ(d.colours, con::ColourMode::AnsiBbs);
   DoorOptions h;
   std::vector<std::string> help = {"--help"};
   ASSERT_EQ(parse(help, h, error), 0);

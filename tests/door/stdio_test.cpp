@@ -21,9 +21,9 @@ void walkPty(PtySession& s, const std::vector<Step>& steps, bool endsReader) {
   ASSERT_EQ(want.size(), steps.size() + 1);
   for (std::size_t i = 0; i <= steps.size(); ++i) {
     bool cursor = !(endsReader && i == steps.size());
-    bool same = s.waitFor([&] { return s.emulator().differences(want[i], con::ColourMode::Ansi16, cursor).empty(); });
+    bool same = s.waitFor([&] { return s.emulator().differences(want[i], con::ColourMode::AnsiBbs, cursor).empty(); });
     ASSERT_TRUE(same) << "before step " << i << ":\n"
-                      << s.emulator().differences(want[i], con::ColourMode::Ansi16, cursor);
+                      << s.emulator().differences(want[i], con::ColourMode::AnsiBbs, cursor);
     if (i < steps.size()) s.send(steps[i].typed);
   }
 }
