@@ -1,6 +1,6 @@
 // The colours as a BBS terminal takes them (the door's default): bright
 // foregrounds by SGR 1 and blink by SGR 5, both switched off by SGR 0
-// alone, as ANSI.SYS did. Read back through the emulator (bold as bright)
+// alone, as the PC did. Read back through the emulator (bold as bright)
 // after every glyph in every attribute and a run of random changes; and
 // the bytes of the switches themselves.
 #include <gtest/gtest.h>
