@@ -251,8 +251,8 @@ void TerminalBackend::noteElapsedTime() {
 }
 
 // One read, telnet commands taken out (and answered); marks the end of
-// input. Gives the number of bytes read, commands included.
-std::size_t TerminalBackend::readFiltered(std::string& data) {
+// input.
+void TerminalBackend::readFiltered(std::string& data) {
   unsigned char buffer[4096];
   ssize_t n = read(inFd_, buffer, sizeof buffer);
   if (n > 0 && settings_.telnet) {
@@ -264,7 +264,6 @@ std::size_t TerminalBackend::readFiltered(std::string& data) {
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     endOfInput_ = true;
   }
-  return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
 void TerminalBackend::readInput() {

@@ -79,7 +79,7 @@ class TerminalBackend : public Backend {
   void present(Console& console);
   void waitForInput(int timeoutMs);
   void readInput();
-  std::size_t readFiltered(std::string& data);
+  void readFiltered(std::string& data);
   void noteElapsedTime();
   int msToWait() const;
   bool meetDeadline(Console& console);
