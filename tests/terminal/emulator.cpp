@@ -95,10 +95,14 @@ std::string Emulator::dump(int rows, int columns) const {
     for (int c = 0; c < columns; ++c) {
       VTermScreenCell cell;
       vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
-      for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k]; ++k) cp437::appendUtf8(out, cell.chars[k]);
-      std::snprintf(text, sizeof text, "|%s|%s|%d%d%d%d%d\n", describeColour(cell.fg).c_str(),
-                    describeColour(cell.bg).c_str(), cell.attrs.bold, cell.attrs.underline, cell.attrs.blink,
-                    cell.attrs.reverse, cell.width);
+      // What shows: a blank shows no glyph nor foreground, the full block no background.
+      char32_t glyph = cell.chars[0];
+      bool blank = glyph == 0 || glyph == U' ' || glyph == 0xA0, fullBlock = glyph == 0x2588;
+      for (int k = 0; !blank && k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k]; ++k)
+        cp437::appendUtf8(out, cell.chars[k]);
+      std::string fg = blank ? "-" : describeColour(cell.fg), bg = fullBlock ? "-" : describeColour(cell.bg);
+      std::snprintf(text, sizeof text, "|%s|%s|%d%d%d%d%d\n", fg.c_str(), bg.c_str(), !blank && cell.attrs.bold,
+                    cell.attrs.underline, !blank && cell.attrs.blink, cell.attrs.reverse, cell.width);
       out += text;
     }
   out += "cursor " + std::to_string(cursorRow()) + "," + std::to_string(cursorColumn()) + "\n";

@@ -25,8 +25,9 @@ class Emulator {
   // One row as UTF-8, blanks for empty cells; rows and columns from 1.
   std::string rowText(int row) const;
   std::string allText() const;
-  // Every cell of the top-left rows by columns (its characters, colours
-  // and attributes) and the cursor, as text: equal dumps, equal screens.
+  // What shows of every cell of the top-left rows by columns (characters,
+  // colours and attributes; a blank shows no foreground, the full block no
+  // background) and the cursor, as text: equal dumps, equal screens.
   std::string dump(int rows, int columns) const;
   int cursorRow() const;
   int cursorColumn() const;
