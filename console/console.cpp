@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "console/cp437.h"
 
@@ -161,7 +162,10 @@ int removeRegularFile(const char* name) {
   if (c.removeWritten) return c.removeWritten(platformName);
   struct stat status;
   if (stat(platformName.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
-  return std::remove(platformName.c_str()) == 0 ? 0 : -1;
+  if (std::remove(platformName.c_str()) == 0) return 0;
+  // Where it cannot be removed (a read-only directory), it is emptied, so
+  // that a part of an article cannot pass for the whole.
+  return truncate(platformName.c_str(), 0) == 0 ? 0 : -1;
 }
 
 int savingAllowed() { return current().savingOff ? 0 : 1; }

@@ -96,8 +96,9 @@ FILE* fopen(const char* name, const char* mode);
 int fputc(int byte, FILE* file);
 int fclose(FILE* file);
 // Removes the named file (code page 437 as typed, as for fopen) when it is
-// a regular file; a device, a directory or a missing name is left alone.
-// 0 when a file was removed.
+// a regular file, or empties it when it cannot be removed; a device, a
+// directory or a missing name is left alone. 0 when a file was removed or
+// emptied.
 int removeRegularFile(const char* name);
 // 1 when articles may be saved; 0 when the program was set to write no file.
 int savingAllowed();

@@ -41,7 +41,8 @@ int askSaveFile(char name[SAVE_NAME_SIZE]);
 int writePageText(Screen page);
 
 // After a save that could not be completed: removes the partial file when
-// it is a regular one, then says so in the dialog box and waits for a key.
+// it is a regular one (empties it when it cannot be removed), then says so
+// in the dialog box and waits for a key.
 void showCannotWrite(const char* name);
 
 // The box of the save dialog and of the notices' pop-up, cleared: red

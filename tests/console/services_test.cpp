@@ -1,6 +1,9 @@
 // The keyboard, text files and memory blocks behind the services.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -127,6 +130,28 @@ TEST_F(Files, FailuresAreReported) {
   ASSERT_NE(full, nullptr);
   for (int i = 0; i < 10; ++i) con::fputc('x', full);
   EXPECT_NE(con::fclose(full), 0);  // the buffered bytes cannot be written
+}
+
+// A written file that cannot be removed (its directory is read-only) is
+// emptied, so that a part of an article cannot pass for the whole. A
+// read-only directory does not stop root: the child becomes nobody first.
+TEST_F(Files, AWrittenFileThatCannotBeRemovedIsEmptied) {
+  std::string path = directory + "/part.txt";
+  std::ofstream(path) << "the first part of an article";
+  chmod(path.c_str(), 0666);
+  chmod(directory.c_str(), 0555);
+  pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    _exit(con::removeRegularFile(path.c_str()) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  chmod(directory.c_str(), 0755);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot become nobody to make a directory read-only";
+  if (access(path.c_str(), F_OK) != 0) GTEST_SKIP() << "a read-only directory did not stop the removal here";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(slurp(path), "");
 }
 
 TEST_F(Files, MallocCanBeRefusedAndBlocksAreGivenBackOnRelease) {
