@@ -1,0 +1,137 @@
+// Every way the reader can be made to stop from outside, in every state:
+// the terminal going away, its input reaching its end, a hang-up signal,
+// SIGTERM. Each time the process ends (the deadline is only a liveness
+// limit), uses next to no CPU on the way (no spin), writes no file, and,
+// where the terminal is still there, leaves it in the mode it found with
+// the last screen standing and the cursor below it.
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <tuple>
+
+#include "tests/hostile/hostile.h"
+
+namespace {
+
+using namespace hostile;
+
+enum class Way { TerminalGone, InputEnds, HangUp, Terminate };
+
+const char* wayName(Way w) {
+  switch (w) {
+    case Way::TerminalGone: return "terminal_gone";
+    case Way::InputEnds: return "input_pipe_ends";
+    case Way::HangUp: return "sighup";
+    case Way::Terminate: return "sigterm";
+  }
+  return "?";
+}
+
+// CPU the reader may use between being told to stop and being gone, and
+// while it waits for a key: far above what it needs, far below a spin that
+// lasts until the liveness limit.
+constexpr long long kEndingCpuMs = 1000;
+constexpr long long kIdleCpuMs = 100;
+
+// Opens the named pipe for writing once the reader has opened it for
+// reading; -1 if it never does.
+int openKeyPipe(const std::string& path) {
+  for (int tries = 0; tries < kLivenessMs / 10; ++tries) {
+    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    if (errno != ENXIO) return -1;
+    usleep(10000);
+  }
+  return -1;
+}
+
+void expectEndedQuietly(const Ending& e, long long cpuBefore, const char* what) {
+  ASSERT_TRUE(e.ended) << what << ": still running at the liveness limit";
+  EXPECT_GE(e.cpuMs, 0);
+  EXPECT_LT(e.cpuMs - cpuBefore, kEndingCpuMs) << what << ": CPU spent on the way out";
+}
+
+void expectScreenLeftStanding(PtySession& s, const con::Grid& last) {
+  EXPECT_TRUE(sameMode(s.mode(), s.modeAtStart())) << "the terminal's mode is put back";
+  EXPECT_EQ(s.emulator().differences(last, con::ColourMode::Direct, false), "");
+  EXPECT_EQ(s.emulator().cursorRow(), 26) << "the prompt comes below the screen";
+  EXPECT_EQ(s.emulator().cursorColumn(), 1);
+}
+
+void PrintTo(Way way, std::ostream* out) { *out << wayName(way); }
+
+class EveryEnding : public ::testing::TestWithParam<std::tuple<State, Way>> {};
+
+// Keys through a named pipe, the screen on the terminal: the end of the
+// pipe ends the reader, which leaves the terminal's mode alone.
+void endOfPipedInput(const State& state, const std::vector<con::Grid>& screens) {
+  TempDir dir, pipeDir;
+  std::string pipe = pipeDir.file("keys");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  PtySession s(readerCommand(dir, state.express, {"--stdin", pipe}), readerEnvironment(), 30, 80);
+  int keys = openKeyPipe(pipe);
+  ASSERT_GE(keys, 0) << "the reader never opened its input";
+  for (std::size_t i = 0; i < state.steps.size(); ++i) {
+    ASSERT_TRUE(shows(s, screens[i])) << "before step " << i;
+    const std::string& typed = state.steps[i].typed;
+    ASSERT_EQ(write(keys, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  }
+  const con::Grid& last = screens[state.steps.size()];
+  ASSERT_TRUE(shows(s, last));
+  long long before = cpuMsSoFar(s.program());
+  close(keys);
+  Ending e = s.waitForEnd(kLivenessMs);
+  expectEndedQuietly(e, before, "end of piped input");
+  EXPECT_TRUE(e.exited && e.status == 0) << "status " << e.status << " signal " << e.signal;
+  expectScreenLeftStanding(s, last);
+  EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST_P(EveryEnding, EndsAtOnceWithoutSpinningAndLeavesTheTerminalSound) {
+  const auto& [state, way] = GetParam();
+  std::vector<con::Grid> screens = expectedScreens(state.express, state.steps);
+  ASSERT_GE(screens.size(), state.steps.size() + 1);
+  if (way == Way::InputEnds) return endOfPipedInput(state, screens);
+
+  TempDir dir;
+  PtySession s(readerCommand(dir, state.express), readerEnvironment(), 30, 80);
+  ASSERT_TRUE(drive(s, screens, state.steps));
+  const con::Grid& last = screens[state.steps.size()];
+
+  long long idleFrom = cpuMsSoFar(s.program());
+  s.waitFor([] { return false; }, 300);
+  EXPECT_LT(cpuMsSoFar(s.program()) - idleFrom, kIdleCpuMs) << "waiting for a key uses no CPU";
+
+  long long before = cpuMsSoFar(s.program());
+  int sig = way == Way::HangUp ? SIGHUP : SIGTERM;
+  if (way == Way::TerminalGone)
+    s.hangUp();
+  else
+    kill(s.program(), sig);
+  Ending e = s.waitForEnd(kLivenessMs);
+  expectEndedQuietly(e, before, wayName(way));
+  if (way == Way::TerminalGone) {
+    // The terminal is gone: nothing of it is left to restore or to look at.
+    EXPECT_TRUE((e.exited && e.status == 0) || e.signal == SIGHUP) << "status " << e.status << " signal " << e.signal;
+  } else {
+    EXPECT_EQ(e.signal, sig) << "ends by the signal, so its parent sees why";
+    expectScreenLeftStanding(s, last);
+  }
+  EXPECT_TRUE(dir.entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(States, EveryEnding,
+                         ::testing::Combine(::testing::ValuesIn(everyState()),
+                                            ::testing::Values(Way::TerminalGone, Way::InputEnds, Way::HangUp,
+                                                              Way::Terminate)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + wayName(std::get<1>(info.param));
+                         });
+
+}  // namespace
