@@ -139,7 +139,15 @@ FILE* fopen(const char* name, const char* mode) {
   std::string platformName = cp437::toUtf8(name);
   c.nameRefusal = nullptr;
   FILE* file = (c.openForWriting ? c.openForWriting : systemOpen)(platformName);
-  if (file) c.files.push_back(file);
+  c.opened = false;
+  if (!file) return nullptr;
+  c.files.push_back(file);
+  struct stat status;
+  if (fstat(fileno(file), &status) == 0) {
+    c.opened = true;
+    c.openedDevice = status.st_dev;
+    c.openedInode = status.st_ino;
+  }
   return file;
 }
 
@@ -162,7 +170,10 @@ int removeRegularFile(const char* name) {
   if (c.removeWritten) return c.removeWritten(platformName);
   struct stat status;
   if (stat(platformName.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
-  if (std::remove(platformName.c_str()) == 0) return 0;
+  if (!c.opened || status.st_dev != c.openedDevice || status.st_ino != c.openedInode) return -1;
+  struct stat link;
+  bool throughLink = lstat(platformName.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+  if (!throughLink && std::remove(platformName.c_str()) == 0) return 0;
   // Where it cannot be removed (a read-only directory), it is emptied, so
   // that a part of an article cannot pass for the whole.
   return truncate(platformName.c_str(), 0) == 0 ? 0 : -1;

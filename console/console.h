@@ -55,6 +55,9 @@ struct Console {
   FileRemover removeWritten = nullptr;
   bool savingOff = false;             // no article may be saved (a door given no download folder)
   const char* nameRefusal = nullptr;  // why the opener refused the last name itself; null when it did not
+  bool opened = false;                // the file fopen opened last, by device and inode, so that
+  uint64_t openedDevice = 0;          // removeRegularFile removes only that file, not one put
+  uint64_t openedInode = 0;           // in its place since
   std::vector<void*> blocks;         // taken by malloc and not yet given back
   std::vector<FILE*> files;          // opened by fopen and not yet closed
   int refuseBlocks = 0;              // malloc fails this many times (for tests)

@@ -137,7 +137,9 @@ TEST_F(Files, FailuresAreReported) {
 // read-only directory does not stop root: the child becomes nobody first.
 TEST_F(Files, AWrittenFileThatCannotBeRemovedIsEmptied) {
   std::string path = directory + "/part.txt";
-  std::ofstream(path) << "the first part of an article";
+  FILE* part = con::fopen(path.c_str(), "wt");
+  for (char c : std::string("the first part of an article")) con::fputc(c, part);
+  con::fclose(part);
   chmod(path.c_str(), 0666);
   chmod(directory.c_str(), 0555);
   pid_t child = fork();
@@ -152,6 +154,36 @@ TEST_F(Files, AWrittenFileThatCannotBeRemovedIsEmptied) {
   if (access(path.c_str(), F_OK) != 0) GTEST_SKIP() << "a read-only directory did not stop the removal here";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(slurp(path), "");
+}
+
+// After a save that failed: only the file the save itself opened goes.
+TEST_F(Files, RemovingAPartialFileTouchesOnlyTheFileThatWasOpened) {
+  std::string path = directory + "/part.txt";
+  con::fclose(con::fopen(path.c_str(), "wt"));
+  EXPECT_EQ(con::removeRegularFile(path.c_str()), 0);
+  EXPECT_FALSE(std::ifstream(path).good());
+
+  // Another file moved into its place since is not the one written.
+  con::fclose(con::fopen(path.c_str(), "wt"));
+  std::string other = directory + "/other.txt";
+  std::ofstream(other) << "someone else's";
+  ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+  EXPECT_NE(con::removeRegularFile(path.c_str()), 0);
+  EXPECT_EQ(slurp(path), "someone else's");
+
+  // Through a link the target is emptied and the link stays.
+  std::string target = directory + "/target.txt", link = directory + "/link.txt";
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  FILE* f = con::fopen(link.c_str(), "wt");
+  con::fputc('x', f);
+  con::fclose(f);
+  EXPECT_EQ(con::removeRegularFile(link.c_str()), 0);
+  EXPECT_EQ(slurp(target), "");
+  EXPECT_TRUE(std::ifstream(link).good());
+
+  // A device is never removed.
+  con::fclose(con::fopen("/dev/null", "wt"));
+  EXPECT_NE(con::removeRegularFile("/dev/null"), 0);
 }
 
 TEST_F(Files, MallocCanBeRefusedAndBlocksAreGivenBackOnRelease) {
