@@ -32,14 +32,21 @@ SignalReach reach;
 
 const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-// Async-signal-safe: write and tcsetattr only.
+// Async-signal-safe: poll, write and tcsetattr only. One byte a write, each
+// once the terminal has room, so that a terminal that reads nothing (a
+// stalled connection) cannot block a signal's way out: it gets a fifth of
+// a second for each byte, then the rest is given up.
 void writeFully(int fd, const char* bytes, int length) {
   while (length > 0) {
-    ssize_t n = write(fd, bytes, static_cast<size_t>(length));
+    struct pollfd out {fd, POLLOUT, 0};
+    int ready = poll(&out, 1, 200);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || !(out.revents & POLLOUT)) return;
+    ssize_t n = write(fd, bytes, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
-    bytes += n;
-    length -= static_cast<int>(n);
+    ++bytes;
+    --length;
   }
 }
 
