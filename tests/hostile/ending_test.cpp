@@ -135,3 +135,48 @@ INSTANTIATE_TEST_SUITE_P(States, EveryEnding,
                          });
 
 }  // namespace
+
+namespace {
+
+using namespace hostile;
+
+// Whether the reader took everything typed within half a second.
+bool readWithinHalfASecond(pid_t program) {
+  for (int tries = 0; tries < 50; ++tries) {
+    if (unreadInput(program) == 0) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+// A terminal that stopped reading (a stalled connection): the reader
+// blocks writing a screen, and a signal that ends it must still end it
+// rather than block again writing its way-out bytes.
+class StalledTerminal : public ::testing::TestWithParam<int> {};
+
+TEST_P(StalledTerminal, ASignalStillEndsTheReader) {
+  int sig = GetParam();
+  const std::vector<Step> toPageOne = {key(" "), key(" ")};
+  TempDir dir;
+  PtySession s(readerCommand(dir, false), readerEnvironment(), 30, 80);
+  ASSERT_TRUE(drive(s, expectedScreens(false, toPageOne), toPageOne));
+  // E and R in turn redraw whole screens; nothing of them is read.
+  bool blocked = false;
+  for (int round = 0; round < 1000 && !blocked; ++round) {
+    s.sendWithoutReading(round % 2 ? "R" : "E");
+    blocked = !readWithinHalfASecond(s.program());
+  }
+  ASSERT_TRUE(blocked) << "the terminal never filled";
+  kill(s.program(), sig);
+  bool ended = false;
+  for (int tries = 0; tries < kLivenessMs / 10 && !(ended = s.hasEnded()); ++tries) usleep(10000);
+  ASSERT_TRUE(ended) << "blocked writing its way-out bytes to a terminal that reads nothing";
+  Ending e = s.waitForEnd(kLivenessMs);
+  EXPECT_EQ(e.signal, sig);
+  EXPECT_TRUE(sameMode(s.mode(), s.modeAtStart())) << "the terminal's mode is put back all the same";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StalledTerminal, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(info.param == SIGTERM ? "sigterm" : "sighup"); });
+
+}  // namespace

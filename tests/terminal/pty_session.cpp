@@ -178,6 +178,12 @@ std::size_t PtySession::send(const std::string& bytes) {
   return sent;
 }
 
+std::size_t PtySession::sendWithoutReading(const std::string& bytes) {
+  if (master_ < 0) return 0;
+  ssize_t n = write(master_, bytes.data(), bytes.size());
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
 void PtySession::resize(int rows, int columns) {
   pump(0);
   struct winsize size {};

@@ -36,6 +36,9 @@ class PtySession {
   // program blocked on its output cannot block the test. Stops early when
   // the program ended or took nothing for ten seconds; gives the bytes written.
   std::size_t send(const std::string& bytes);
+  // Writes what the terminal has room for without reading anything, as a
+  // terminal that stopped reading does; gives the bytes written.
+  std::size_t sendWithoutReading(const std::string& bytes);
   void resize(int rows, int columns);
   void hangUp();  // closes the terminal's near end, as a terminal window closing does
   // Waits until the program ended, reading its output meanwhile.
