@@ -215,7 +215,12 @@ Ending PtySession::waitForEnd(int timeoutMs) {
 void PtySession::readEnding() {
   int status = 0;
   if (!readFully(report_, &status, sizeof status, 1000)) return;
-  pump(0);
+  // What the program wrote last may still be on its way through the
+  // terminal: read until nothing more comes.
+  for (std::size_t before = output_.size() + 1; before != output_.size();) {
+    before = output_.size();
+    pump(50);
+  }
   ending_.ended = true;
   ending_.exited = WIFEXITED(status);
   ending_.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
