@@ -157,19 +157,22 @@ void feedReaders(const TempDir& dir, bool express, int escapeDelayMs, const std:
     EXPECT_TRUE(sameMode(s->mode(), withoutSignalKeys(s->modeAtStart()))) << how << ": the terminal's mode put back";
     EXPECT_EQ(check.scan(s->output()), "") << how;
   };
-  for (std::string chunk = next(); !chunk.empty(); chunk = next()) {
-    if (!s || s->hasEnded()) {
-      if (s) {
-        endedCleanly("ended on a byte that quits");
-        ++outcome.cleanQuits;
-      }
-      s = std::make_unique<PtySession>(readerCommand(dir, express, {"--no-signal-keys"}),
-                                       readerEnvironment(escapeDelayMs), 30, 100);
-      check = OutputCheck();
-      // Nothing is typed before the reader has taken the terminal (the
-      // terminal would echo it).
-      ASSERT_TRUE(shows(*s, first));
+  // A reader that ended is checked, and a new one started in its place.
+  auto readerRunning = [&] {
+    if (s && !s->hasEnded()) return true;
+    if (s) {
+      endedCleanly("ended on a byte that quits");
+      ++outcome.cleanQuits;
     }
+    s = std::make_unique<PtySession>(readerCommand(dir, express, {"--no-signal-keys"}),
+                                     readerEnvironment(escapeDelayMs), 30, 100);
+    check = OutputCheck();
+    // Nothing is typed before the reader has taken the terminal (the
+    // terminal would echo it).
+    return static_cast<bool>(shows(*s, first));
+  };
+  for (std::string chunk = next(); !chunk.empty(); chunk = next()) {
+    ASSERT_TRUE(readerRunning());
     outcome.sent += s->send(chunk);
     waitUntilRead(*s);
     // An ESC at the end waits out the escape delay, to be taken as ESC.
@@ -184,6 +187,7 @@ void feedReaders(const TempDir& dir, bool express, int escapeDelayMs, const std:
     if (s->hasEnded() || check.leaving()) continue;
     ASSERT_EQ(outsideTheScreen(s->emulator(), atRest), "");
   }
+  ASSERT_TRUE(readerRunning());
   for (int attempt = 0; attempt < 20 && !s->hasEnded(); ++attempt) {
     waitUntilQuiet(*s);
     s->send("I");
@@ -258,7 +262,8 @@ TEST(HostileKeys, ALongRandomSessionOfKnownKeysSavesOnlyWholeArticles) {
         << name << " (" << held.size() << " bytes) is not the saved text of any article";
   }
   std::cout << "[ note     ] " << actions << " random actions; " << files.size() << " articles saved; "
-            << outcome.cleanQuits << " readers ended cleanly on a key that quits\n";
+            << outcome.cleanQuits << " readers ended cleanly on a key that quits; the last answered I after "
+            << outcome.attemptsToLeave << " tries\n";
 }
 
 }  // namespace
