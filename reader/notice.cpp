@@ -4,20 +4,27 @@
 #include "reader/reader.h"
 #include "shell/shell.h"
 
-void showCannotSave() {
+namespace {
+
+// The dialog's box with a "Sorry." that one key closes; no flush before it.
+void showSorry(const char* text) {
   drawDialogBox();
-  con::cputs(
-      "\n\r\n\r   Sorry.\n\r   Announcement and\n\r   NewsStand Information cannot\n\r   be saved to a file.\n\r\n\r"
-      "   Hit any key to continue. . .");
+  con::cputs(text);
   con::getch();
 }
 
+}  // namespace
+
+void showCannotSave() {
+  showSorry(
+      "\n\r\n\r   Sorry.\n\r   Announcement and\n\r   NewsStand Information cannot\n\r   be saved to a file.\n\r\n\r"
+      "   Hit any key to continue. . .");
+}
+
 void showSavingOff() {
-  drawDialogBox();
-  con::cputs(
+  showSorry(
       "\n\r\n\r   Sorry.\n\r   Articles cannot be saved\n\r   to a file on this board.\n\r\n\r"
       "   Hit any key to continue. . .");
-  con::getch();
 }
 
 void viewNotice(const Notice& notice) {
