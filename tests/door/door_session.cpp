@@ -213,11 +213,25 @@ Ending DoorSession::waitForEnd(int timeoutMs) {
       ending_.exited = WIFEXITED(status);
       ending_.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       ending_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+      drainAfterEnd();
       break;
     }
     pump(10);
   }
   return ending_;
+}
+
+// The door's last bytes may still wait in the socket when its exit is
+// seen: read them until the socket is closed or stays quiet.
+void DoorSession::drainAfterEnd() {
+  if (socket_ < 0) return;
+  for (;;) {
+    struct pollfd in {socket_, POLLIN, 0};
+    if (poll(&in, 1, 200) <= 0 || (in.revents & POLLIN) == 0) return;
+    std::size_t before = received_.size();
+    pump(0);
+    if (received_.size() == before) return;
+  }
 }
 
 bool DoorSession::socketReleased(int timeoutMs) {

@@ -77,6 +77,7 @@ class DoorSession {
 
  private:
   void pump(int timeoutMs);
+  void drainAfterEnd();
   TempFolder folder_;
   int socket_ = -1;
   int errors_ = -1;
