@@ -125,6 +125,11 @@ void startClock(con::TerminalBackend& terminal, long seconds, int secondsPerMinu
     terminal.setDeadline(now, timeIsUp);
   else
     terminal.setDeadline(warnAt, oneMinuteLeft);
+  // A caller whose terminal stops reading leaves the door blocked in a
+  // write, where no deadline reaches it: a minute after the time is up the
+  // alarm's default action ends the door all the same.
+  long long watchdogMs = door.endMs - now + minuteMs;
+  alarm(static_cast<unsigned>((watchdogMs + 999) / 1000));
 }
 
 con::TerminalSettings settingsFor(const DoorOptions& o, bool telnet) {

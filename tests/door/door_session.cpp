@@ -107,6 +107,13 @@ std::vector<std::string> TempFolder::names() const {
 DoorSession::DoorSession(const DoorStart& start) : cp437_(start.screenIsCp437), emulator_(26, 80) {
   int pair[2], errPipe[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0 || pipe(errPipe) != 0) return;
+  if (start.smallSocket) {
+    int size = 2048;
+    for (int end : pair) {
+      setsockopt(end, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+      setsockopt(end, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    }
+  }
   std::vector<std::string> argv = {doorPath()};
   argv.insert(argv.end(), start.options.begin(), start.options.end());
   if (!start.dropFile.empty()) {
@@ -232,6 +239,22 @@ void DoorSession::drainAfterEnd() {
     pump(0);
     if (received_.size() == before) return;
   }
+}
+
+Ending DoorSession::waitForEndWithoutReading(int timeoutMs) {
+  long long deadline = nowMs() + timeoutMs;
+  while (!ending_.ended && nowMs() < deadline) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      ending_.ended = true;
+      ending_.exited = WIFEXITED(status);
+      ending_.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      ending_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+      break;
+    }
+    usleep(20000);
+  }
+  return ending_;
 }
 
 bool DoorSession::socketReleased(int timeoutMs) {

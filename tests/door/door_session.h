@@ -46,6 +46,7 @@ struct DoorStart {
   bool screenIsCp437 = true;           // how the test's terminal reads the door's bytes
   std::string workingFolder;           // the door's current folder; empty: the session's own
   bool socketOnStdio = false;          // the socket is also standard input and output (inetd)
+  bool smallSocket = false;            // a few kilobytes fill the socket: a caller that stops reading stalls the door
 };
 
 // A door on the socket with these options and this DOOR32.SYS (empty: none).
@@ -65,6 +66,7 @@ class DoorSession {
   void stopReading();                      // the caller's side reads no more: the door's writes fail
   void signal(int sig);
   Ending waitForEnd(int timeoutMs = 10000);
+  Ending waitForEndWithoutReading(int timeoutMs);  // the caller's terminal has stalled
   // True when the door's end of the socket is closed everywhere: nothing
   // of the door (no process it left behind) still holds it.
   bool socketReleased(int timeoutMs = 3000);

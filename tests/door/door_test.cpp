@@ -162,6 +162,18 @@ TEST(DoorOnBbsSocket, TellsAnAsciiCallerThatTheMagazineNeedsAnsi) {
   EXPECT_TRUE(door.socketReleased());
 }
 
+// A caller whose terminal stops reading: the door blocks in a write, but a
+// minute after the time is up it is gone all the same, holding nothing.
+TEST(DoorTimeLimit, ACallerWhoStopsReadingStillLosesTheDoorWhenTimeIsUp) {
+  DoorStart start = onSocket(door32("Ada", 2), {"--colors", "24bit", "--test-seconds-per-minute", "1"}, true);
+  start.smallSocket = true;
+  DoorSession door(start);
+  Ending e = door.waitForEndWithoutReading(20000);
+  ASSERT_TRUE(e.ended) << "the stalled door was still running";
+  EXPECT_EQ(e.signal, SIGALRM);
+  EXPECT_TRUE(door.socketReleased());
+}
+
 // The time limit on a short clock: a minute lasts one second, the caller
 // has two. At one second left the notice covers the screen; any key puts
 // the screen back as it was; at zero the last closing screen, status 0.
