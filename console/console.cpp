@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +20,16 @@ void interpret(Console& c, const unsigned char* bytes, std::size_t length) {
   if (c.streamLog) c.streamLog->append(reinterpret_cast<const char*>(bytes), length);
 }
 
-FILE* systemOpen(const std::string& name) { return std::fopen(name.c_str(), "wb"); }
+// Created or truncated like fopen's "w", but without waiting: a named pipe
+// that nobody reads fails at once instead of holding the program.
+FILE* systemOpen(const std::string& name) {
+  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  int flags = fcntl(fd, F_GETFL);
+  FILE* file = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "wb") : nullptr;
+  if (!file) close(fd);
+  return file;
+}
 
 template <typename T>
 void forget(std::vector<T>& list, T item) {

@@ -126,6 +126,9 @@ TEST_F(Files, NamesTypedInCodePage437AreCreatedInUtf8) {
 
 TEST_F(Files, FailuresAreReported) {
   EXPECT_EQ(con::fopen((directory + "/missing/x.txt").c_str(), "wt"), nullptr);
+  std::string pipe = directory + "/pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(con::fopen(pipe.c_str(), "wt"), nullptr);  // nobody reads it: at once, not a wait for ever
   FILE* full = con::fopen("/dev/full", "wt");
   ASSERT_NE(full, nullptr);
   for (int i = 0; i < 10; ++i) con::fputc('x', full);
