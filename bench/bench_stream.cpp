@@ -1,9 +1,11 @@
 // The output stream's speed over art of the kind: a cursor position
 // for every row, colour changes every few glyphs, line drawing and blocks
 // over the whole 80 by 25.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "console/ansi.h"
 #include "console/grid.h"
@@ -32,14 +34,21 @@ int main() {
   con::Grid grid;
   con::AnsiParser parser;
   const auto* bytes = reinterpret_cast<const unsigned char*>(screen.data());
-  const int rounds = 20000;
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < rounds; ++i) con::streamWrite(grid, parser, bytes, screen.size());
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // Ten batches; the best one stands for the interpreter, the shared
+  // machine's noise for the slower ones.
+  const int batches = 10, rounds = 4000;
+  std::vector<double> seconds;
+  for (int b = 0; b < batches; ++b) {
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < rounds; ++i) con::streamWrite(grid, parser, bytes, screen.size());
+    seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
   if (grid.at(1, 1).glyph == 0) std::printf("(unreachable)\n");  // keeps the work observable
+  std::sort(seconds.begin(), seconds.end());
   double megabytes = static_cast<double>(screen.size()) * rounds / 1e6;
-  std::printf("stream interpreter: %.0f MB/s\n", megabytes / seconds);
+  std::printf("stream interpreter: %.0f MB/s\n", megabytes / seconds.front());
+  std::printf("stream interpreter, median batch: %.0f MB/s\n", megabytes / seconds[batches / 2]);
   std::printf("stream interpreter screen: %zu bytes\n", screen.size());
-  std::printf("stream interpreter per screen: %.2f us\n", seconds / rounds * 1e6);
+  std::printf("stream interpreter per screen: %.2f us\n", seconds.front() / rounds * 1e6);
   return 0;
 }

@@ -19,12 +19,20 @@ void lineDown(Grid& g) {
     scrollRect(g, 1, 1, kColumns, kRows, g.attribute);
 }
 
-void putGlyph(Grid& g, unsigned char glyph) {
-  g.at(g.row, g.column) = Cell{glyph, g.attribute};
-  if (++g.column > kColumns) {
+// Glyphs from bytes[at] on, as many as stand together on the cursor's row,
+// drawn in one pass (the common case of art); returns the index after them.
+std::size_t putGlyphRun(Grid& g, const unsigned char* bytes, std::size_t at, std::size_t length) {
+  std::size_t room = static_cast<std::size_t>(kColumns - g.column + 1);
+  std::size_t end = at;
+  while (end < length && end - at < room && bytes[end] != kEsc && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+  Cell* cell = &g.at(g.row, g.column);
+  for (std::size_t k = at; k < end; ++k) *cell++ = Cell{bytes[k], g.attribute};
+  g.column += static_cast<int>(end - at);
+  if (g.column > kColumns) {
     g.column = 1;
     lineDown(g);
   }
+  return end;
 }
 
 // A parameter, or the fallback when it is missing or (for counts) zero.
@@ -133,14 +141,15 @@ void streamWrite(Grid& g, AnsiParser& p, const unsigned char* bytes, std::size_t
       }
       p.state = AnsiParser::Ground;  // a broken sequence ends; this byte stands alone
     }
-    if (byte == kEsc)
+    if (byte == kEsc) {
       p.state = AnsiParser::Escape;
-    else if (byte == '\r')
+    } else if (byte == '\r') {
       g.column = 1;
-    else if (byte == '\n')
+    } else if (byte == '\n') {
       lineDown(g);
-    else
-      putGlyph(g, byte);
+    } else {
+      i = putGlyphRun(g, bytes, i, length) - 1;
+    }
   }
 }
 
