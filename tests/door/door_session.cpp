@@ -157,16 +157,8 @@ DoorSession::~DoorSession() {
 }
 
 void DoorSession::pump(int timeoutMs) {
-  if (socket_ < 0) {
-    if (timeoutMs > 0) usleep(static_cast<useconds_t>(timeoutMs) * 1000);
-    return;
-  }
-  struct pollfd in {socket_, POLLIN, 0};
-  if (poll(&in, 1, timeoutMs) <= 0) return;
-  char buffer[65536];
-  ssize_t n = read(socket_, buffer, sizeof buffer);
-  if (n <= 0) return;
-  std::string bytes(buffer, static_cast<std::size_t>(n));
+  std::string bytes = readWithin(socket_, timeoutMs);
+  if (bytes.empty()) return;
   received_ += bytes;
   std::string data, replies;
   con::telnetInput(telnet_, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), data, replies);

@@ -132,17 +132,21 @@ PtySession::~PtySession() {
   if (leader_ > 0) waitpid(leader_, nullptr, 0);
 }
 
-void PtySession::pump(int timeoutMs) {
-  if (master_ < 0) {
+std::string readWithin(int fd, int timeoutMs) {
+  if (fd < 0) {
     if (timeoutMs > 0) usleep(static_cast<useconds_t>(timeoutMs) * 1000);
-    return;
+    return {};
   }
-  struct pollfd in {master_, POLLIN, 0};
-  if (poll(&in, 1, timeoutMs) <= 0) return;
+  struct pollfd in {fd, POLLIN, 0};
+  if (poll(&in, 1, timeoutMs) <= 0) return {};
   char buffer[65536];
-  ssize_t n = read(master_, buffer, sizeof buffer);
-  if (n <= 0) return;
-  std::string bytes(buffer, static_cast<std::size_t>(n));
+  ssize_t n = read(fd, buffer, sizeof buffer);
+  return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
+void PtySession::pump(int timeoutMs) {
+  std::string bytes = readWithin(master_, timeoutMs);
+  if (bytes.empty()) return;
   output_ += bytes;
   emulator_.feed(bytes);
 }

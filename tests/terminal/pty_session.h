@@ -68,3 +68,7 @@ class PtySession {
 
 // True when two modes agree in everything a program may change.
 bool sameMode(const struct termios& a, const struct termios& b);
+
+// What the descriptor has for reading within the time (a descriptor of -1
+// only waits it out); empty when nothing came.
+std::string readWithin(int fd, int timeoutMs);
