@@ -7,6 +7,7 @@
 
 #include "console/ansi.h"
 #include "tests/console/console_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -89,11 +90,7 @@ TEST_P(StreamCases, OneByteAtATime) {
   checkCase(console, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Stream, StreamCases, ::testing::ValuesIn(kCases), [](const auto& info) {
-  std::string name;
-  for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Stream, StreamCases, ::testing::ValuesIn(kCases), CaseName());
 
 // A full article page: 22 lines, the newline written after it and the
 // prompt's own leading newline put the prompt on row 25 with nothing scrolled.

@@ -59,6 +59,24 @@ std::string door32(const std::string& alias, int minutes, int emulation, int nod
   return s.str();
 }
 
+std::vector<std::string> doorSysFields(int node, int secondsLeft, const std::string& graphics) {
+  std::vector<std::string> f(52, "0");
+  f[0] = "COM1:";
+  f[3] = std::to_string(node);
+  f[9] = "Grace Hopper";
+  f[17] = std::to_string(secondsLeft);
+  f[18] = std::to_string(secondsLeft / 60);
+  f[19] = graphics;
+  f[35] = "Amazing Grace";
+  return f;
+}
+
+std::string dropFileLines(const std::vector<std::string>& fields, const char* end) {
+  std::string text;
+  for (const std::string& field : fields) text += field + end;
+  return text;
+}
+
 DoorStart onSocket(const std::string& dropFile, const std::vector<std::string>& options, bool screenIsCp437) {
   DoorStart start;
   start.dropFile = dropFile;

@@ -21,6 +21,12 @@ constexpr int kDoorSocketFd = 10;
 std::string door32(const std::string& alias = "Ada Lovelace", int minutes = 30, int emulation = 1, int node = 3,
                    int commType = 2);
 
+// The 52 lines of a DOOR.SYS for Grace Hopper, alias "Amazing Grace", on
+// COM1: with the fields the door reads filled in (the minutes left follow
+// the seconds); and drop-file lines joined with their line ends.
+std::vector<std::string> doorSysFields(int node, int secondsLeft, const std::string& graphics = "GR");
+std::string dropFileLines(const std::vector<std::string>& fields, const char* end = "\r\n");
+
 // A fresh folder under the test's temporary folder; removed with its
 // contents by the destructor.
 class TempFolder {

@@ -6,31 +6,16 @@
 #include <vector>
 
 #include "door/dropfile.h"
+#include "tests/door/door_session.h"
 
 namespace {
-
-std::string lines(const std::vector<std::string>& fields, const char* end = "\r\n") {
-  std::string text;
-  for (const std::string& f : fields) text += f + end;
-  return text;
-}
 
 std::vector<std::string> door32Fields() {
   return {"2", "5", "38400", "A BBS 1.0", "7", "Ada Real", "Ada L", "20", "45", "1", "3"};
 }
 
 // DOOR.SYS in the long layout; fields 1, 4, 10, 18, 19, 20, 36 matter.
-std::vector<std::string> doorSysFields() {
-  std::vector<std::string> f(52, "x");
-  f[0] = "COM1:";
-  f[3] = "4";
-  f[9] = "Grace Hopper";
-  f[17] = "2700";
-  f[18] = "45";
-  f[19] = "GR";
-  f[35] = "Amazing Grace";
-  return f;
-}
+std::vector<std::string> doorSysFields() { return ::doorSysFields(4, 2700); }
 
 std::vector<std::string> with(std::vector<std::string> f, int line, const std::string& value) {
   f[static_cast<std::size_t>(line - 1)] = value;
@@ -41,7 +26,7 @@ TEST(DropFile, ReadsTheCallerFromEitherLayoutWithEitherLineEnding) {
   for (const char* end : {"\r\n", "\n"}) {
     Caller c;
     DropError e;
-    ASSERT_EQ(parseDropFile(DROP_DOOR32, lines(door32Fields(), end), c, e), 0) << e.line << " " << e.message;
+    ASSERT_EQ(parseDropFile(DROP_DOOR32, dropFileLines(door32Fields(), end), c, e), 0) << e.line << " " << e.message;
     EXPECT_EQ(c.commType, COMM_TELNET);
     EXPECT_EQ(c.handle, 5);
     EXPECT_EQ(c.alias, "Ada L");
@@ -50,7 +35,7 @@ TEST(DropFile, ReadsTheCallerFromEitherLayoutWithEitherLineEnding) {
     EXPECT_EQ(c.node, 3);
 
     Caller d;
-    ASSERT_EQ(parseDropFile(DROP_DOORSYS, lines(doorSysFields(), end), d, e), 0) << e.line << " " << e.message;
+    ASSERT_EQ(parseDropFile(DROP_DOORSYS, dropFileLines(doorSysFields(), end), d, e), 0) << e.line << " " << e.message;
     EXPECT_EQ(d.commType, COMM_SERIAL);
     EXPECT_EQ(d.handle, -1);
     EXPECT_EQ(d.alias, "Amazing Grace");
@@ -65,7 +50,7 @@ TEST(DropFile, TheShortDoorSysLayoutGivesTheFullName) {
   f.resize(31);
   Caller c;
   DropError e;
-  ASSERT_EQ(parseDropFile(DROP_DOORSYS, lines(f) + "\x1a", c, e), 0) << e.line << " " << e.message;
+  ASSERT_EQ(parseDropFile(DROP_DOORSYS, dropFileLines(f) + "\x1a", c, e), 0) << e.line << " " << e.message;
   EXPECT_EQ(c.alias, "Grace Hopper");
 }
 
@@ -91,7 +76,7 @@ TEST(DropFile, CommTypesAndGraphicsModes) {
   for (const Meaning& m : cases) {
     Caller c;
     DropError e;
-    ASSERT_EQ(parseDropFile(m.kind, lines(m.fields), c, e), 0) << m.what << ": " << e.message;
+    ASSERT_EQ(parseDropFile(m.kind, dropFileLines(m.fields), c, e), 0) << m.what << ": " << e.message;
     EXPECT_EQ(c.commType, m.commType) << m.what;
     EXPECT_EQ(c.ansi, m.ansi) << m.what;
   }
@@ -109,26 +94,26 @@ TEST(DropFile, AFaultNamesItsLine) {
   const std::string longName(65, 'n');
   const std::vector<Fault> cases = {
       {"empty", DROP_DOOR32, "", 1, "the file ends after 0 lines"},
-      {"short DOOR32", DROP_DOOR32, lines({"2", "5", "38400"}), 4, "DOOR32.SYS has at least 11"},
-      {"short DOOR.SYS", DROP_DOORSYS, lines(std::vector<std::string>(30, "1")), 31, "DOOR.SYS has at least 31"},
-      {"comm type 3", DROP_DOOR32, lines(with(door32Fields(), 1, "3")), 1, "comm type"},
-      {"handle not a number", DROP_DOOR32, lines(with(door32Fields(), 2, "fd5")), 2, "handle"},
-      {"handle too large", DROP_DOOR32, lines(with(door32Fields(), 2, "70000")), 2, "from 0 to 65535"},
-      {"negative minutes", DROP_DOOR32, lines(with(door32Fields(), 9, "-5")), 9, "minutes left"},
-      {"minutes with many digits", DROP_DOOR32, lines(with(door32Fields(), 9, "99999999999999999999")), 9,
+      {"short DOOR32", DROP_DOOR32, dropFileLines({"2", "5", "38400"}), 4, "DOOR32.SYS has at least 11"},
+      {"short DOOR.SYS", DROP_DOORSYS, dropFileLines(std::vector<std::string>(30, "1")), 31, "DOOR.SYS has at least 31"},
+      {"comm type 3", DROP_DOOR32, dropFileLines(with(door32Fields(), 1, "3")), 1, "comm type"},
+      {"handle not a number", DROP_DOOR32, dropFileLines(with(door32Fields(), 2, "fd5")), 2, "handle"},
+      {"handle too large", DROP_DOOR32, dropFileLines(with(door32Fields(), 2, "70000")), 2, "from 0 to 65535"},
+      {"negative minutes", DROP_DOOR32, dropFileLines(with(door32Fields(), 9, "-5")), 9, "minutes left"},
+      {"minutes with many digits", DROP_DOOR32, dropFileLines(with(door32Fields(), 9, "99999999999999999999")), 9,
        "minutes left"},
-      {"emulation 5", DROP_DOOR32, lines(with(door32Fields(), 10, "5")), 10, "emulation"},
-      {"empty node", DROP_DOOR32, lines(with(door32Fields(), 11, "")), 11, "node"},
-      {"alias too long", DROP_DOOR32, lines(with(door32Fields(), 7, longName)), 7, "longer than 64"},
-      {"alias with an escape", DROP_DOOR32, lines(with(door32Fields(), 7, "Ada\x1b[2J")), 7, "control character"},
-      {"COM port", DROP_DOORSYS, lines(with(doorSysFields(), 1, "LPT1:")), 1, "COM port"},
-      {"node", DROP_DOORSYS, lines(with(doorSysFields(), 4, "four")), 4, "node"},
-      {"name with a tab", DROP_DOORSYS, lines(with(doorSysFields(), 10, "Grace\tH")), 10, "control character"},
-      {"seconds", DROP_DOORSYS, lines(with(doorSysFields(), 18, "1e3")), 18, "seconds left"},
-      {"minutes", DROP_DOORSYS, lines(with(doorSysFields(), 19, "")), 19, "minutes left"},
-      {"graphics", DROP_DOORSYS, lines(with(doorSysFields(), 20, "ANSI")), 20, "graphics mode"},
-      {"alias too long", DROP_DOORSYS, lines(with(doorSysFields(), 36, longName)), 36, "longer than 64"},
-      {"a zero byte", DROP_DOOR32, std::string("2\r\n\0", 4) + lines(door32Fields()), 0, "zero byte"},
+      {"emulation 5", DROP_DOOR32, dropFileLines(with(door32Fields(), 10, "5")), 10, "emulation"},
+      {"empty node", DROP_DOOR32, dropFileLines(with(door32Fields(), 11, "")), 11, "node"},
+      {"alias too long", DROP_DOOR32, dropFileLines(with(door32Fields(), 7, longName)), 7, "longer than 64"},
+      {"alias with an escape", DROP_DOOR32, dropFileLines(with(door32Fields(), 7, "Ada\x1b[2J")), 7, "control character"},
+      {"COM port", DROP_DOORSYS, dropFileLines(with(doorSysFields(), 1, "LPT1:")), 1, "COM port"},
+      {"node", DROP_DOORSYS, dropFileLines(with(doorSysFields(), 4, "four")), 4, "node"},
+      {"name with a tab", DROP_DOORSYS, dropFileLines(with(doorSysFields(), 10, "Grace\tH")), 10, "control character"},
+      {"seconds", DROP_DOORSYS, dropFileLines(with(doorSysFields(), 18, "1e3")), 18, "seconds left"},
+      {"minutes", DROP_DOORSYS, dropFileLines(with(doorSysFields(), 19, "")), 19, "minutes left"},
+      {"graphics", DROP_DOORSYS, dropFileLines(with(doorSysFields(), 20, "ANSI")), 20, "graphics mode"},
+      {"alias too long", DROP_DOORSYS, dropFileLines(with(doorSysFields(), 36, longName)), 36, "longer than 64"},
+      {"a zero byte", DROP_DOOR32, std::string("2\r\n\0", 4) + dropFileLines(door32Fields()), 0, "zero byte"},
   };
   for (const Fault& f : cases) {
     Caller c;

@@ -28,21 +28,6 @@ void walkPty(PtySession& s, const std::vector<Step>& steps, bool endsReader) {
   }
 }
 
-// A DOOR.SYS of the long layout for node 2 with the graphics mode given.
-std::string doorSys(const std::string& graphics) {
-  std::vector<std::string> f(52, "0");
-  f[0] = "COM1:";
-  f[3] = "2";
-  f[9] = "Grace Hopper";
-  f[17] = "1800";
-  f[18] = "30";
-  f[19] = graphics;
-  f[35] = "Amazing Grace";
-  std::string text;
-  for (const std::string& line : f) text += line + "\r\n";
-  return text;
-}
-
 TEST(DoorInATerminal, ShowsWhatTheReaderShowsAndPutsTheTerminalBack) {
   PtySession s({doorPath(), "--stdio", "--charset", "utf8"}, kEnvironment, 26, 80);
   walkPty(s, {{" ", " "}, {" ", " "}, {"E", "E"}, {"\x1b", "\x1b"}, {"\x1bOP", kF1}, {" ", " "}, {"I", "I"}}, true);
@@ -62,7 +47,7 @@ TEST(DoorInATerminal, AHangUpEndsItAtOnce) {
 
 TEST(DoorInATerminal, ServesADoorSysCaller) {
   TempFolder folder;
-  folder.write("DOOR.SYS", doorSys("GR"));
+  folder.write("DOOR.SYS", dropFileLines(doorSysFields(2, 1800, "GR")));
   PtySession s({doorPath(), "--charset", "utf8", folder.file("DOOR.SYS")}, kEnvironment, 26, 80);
   walkPty(s, {{" ", " "}, {" ", " "}, {"I", "I"}}, true);
   Ending e = s.waitForEnd();
@@ -71,7 +56,7 @@ TEST(DoorInATerminal, ServesADoorSysCaller) {
 
 TEST(DoorInATerminal, TellsADoorSysCallerWithoutGraphicsThatTheMagazineNeedsAnsi) {
   TempFolder folder;
-  folder.write("DOOR.SYS", doorSys("NG"));
+  folder.write("DOOR.SYS", dropFileLines(doorSysFields(2, 1800, "NG")));
   PtySession s({doorPath(), folder.file("DOOR.SYS")}, kEnvironment, 26, 80);
   Ending e = s.waitForEnd();
   EXPECT_TRUE(e.ended && e.exited && e.status == 0);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.h"
 #include "tools/pack/catalogue_rules.h"
 #include "tools/pack/screen_rules.h"
 
@@ -103,11 +104,7 @@ TEST_P(ScreenCases, NameTheFirstFault) {
 
 void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
 
-INSTANTIATE_TEST_SUITE_P(Rules, ScreenCases, ::testing::ValuesIn(kScreenCases), [](const auto& info) {
-  std::string name;
-  for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Rules, ScreenCases, ::testing::ValuesIn(kScreenCases), CaseName());
 
 TEST(ArtSource, SauceAndItsCommentAndTheEndOfFileMarkAreDropped) {
   std::string art = kClear + "art";
@@ -177,11 +174,7 @@ TEST_P(UnitCases, NameTheFirstFault) {
 
 void PrintTo(const UnitCase& c, std::ostream* out) { *out << c.name; }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, UnitCases, ::testing::ValuesIn(kUnitCases), [](const auto& info) {
-  std::string name;
-  for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Catalogue, UnitCases, ::testing::ValuesIn(kUnitCases), CaseName());
 
 TEST(WholeCatalogue, EverySectionNoticeAndScreenOnce) {
   auto unitOf = [](const std::string& listing) {
