@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -93,11 +94,31 @@ std::vector<std::string> TempDir::entries() const {
 
 std::string launcherPath() { return HOSTILE_LAUNCH_PATH; }
 
+namespace {
+
+// The reader as nobody can start it: a copy in a folder anyone may enter,
+// since the build's own folder may lie where only its owner can reach (a
+// clone made in a folder of mode 0700).
+const std::string& readerAnyoneCanRun() {
+  static TempDir folder;
+  static const std::string copy = [] {
+    std::string path = folder.file("quorvalis");
+    std::filesystem::copy_file(QUORVALIS_PATH, path, std::filesystem::copy_options::overwrite_existing);
+    chmod(path.c_str(), 0755);
+    chmod(folder.path().c_str(), 0755);
+    return path;
+  }();
+  return copy;
+}
+
+}  // namespace
+
 std::vector<std::string> readerCommand(const TempDir& dir, bool express, const std::vector<std::string>& options) {
   std::vector<std::string> argv = {HOSTILE_LAUNCH_PATH, "--dir", dir.path()};
   argv.insert(argv.end(), options.begin(), options.end());
   argv.push_back("--");
-  argv.push_back(QUORVALIS_PATH);
+  bool asNobody = std::find(options.begin(), options.end(), "--unprivileged") != options.end();
+  argv.push_back(asNobody ? readerAnyoneCanRun() : QUORVALIS_PATH);
   if (express) argv.push_back("/0");
   return argv;
 }

@@ -65,7 +65,8 @@ class TempDir {
 };
 
 // The command that starts the reader through hostile_launch with these
-// options (see launch.cpp) in the directory.
+// options (see launch.cpp) in the directory. With --unprivileged it starts
+// a copy of the reader that nobody can reach, wherever the build lies.
 std::vector<std::string> readerCommand(const TempDir& dir, bool express, const std::vector<std::string>& options = {});
 // The same launcher before another program (for probes).
 std::string launcherPath();

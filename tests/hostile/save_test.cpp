@@ -8,7 +8,9 @@
 //
 // The tests run as root in CI, and a read-only directory does not stop
 // root: the reader is started as nobody for those cases (hostile_launch
-// --unprivileged), after a probe has shown that this stops a write there.
+// --unprivileged, a copy of the reader that nobody can reach), after a
+// probe has shown that this stops a write there; they are skipped only
+// where privileges cannot be dropped.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
