@@ -161,6 +161,9 @@ void TerminalBackend::start() {
     reach.ttyFd = inFd_;
   }
   signal(SIGPIPE, SIG_IGN);
+  // A save that reaches the file size limit fails its write (EFBIG) and is
+  // reported like a full disk, instead of ending the program mid-save.
+  signal(SIGXFSZ, SIG_IGN);
   for (int sig : kEndingSignals) install(sig, onEnd);
   install(SIGTSTP, onStop);
   install(SIGCONT, onContinue);

@@ -33,10 +33,11 @@ std::string savedText(const Article& article) {
 struct SaveRun {
   TempFolder downloads, workingFolder;
   DoorSession door;
-  SaveRun() : door(start(downloads, workingFolder)) {}
-  static DoorStart start(const TempFolder& downloads, const TempFolder& cwd) {
+  explicit SaveRun(long fileLimit = 0) : door(start(downloads, workingFolder, fileLimit)) {}
+  static DoorStart start(const TempFolder& downloads, const TempFolder& cwd, long fileLimit) {
     DoorStart s = onSocket(door32(), {"--charset", "utf8", "--download-dir", downloads.path()}, false);
     s.workingFolder = cwd.path();
+    s.fileLimit = fileLimit;
     return s;
   }
   // From the article's page: F2, the name, Enter; true when the box then
@@ -109,6 +110,21 @@ TEST(DoorSave, LeavesALinkPlantedInTheFolderAlone) {
   ASSERT_TRUE(run.save("link.txt", "will not replace the file there"));
   EXPECT_EQ(outside.read("sysop.cfg"), "the sysop's own");
   EXPECT_EQ(run.downloads.names(), std::vector<std::string>{link});
+  run.expectNothingOutside();
+}
+
+// A full disk (a file size limit, SIGXFSZ at its default action): the
+// box says the file could not be written, the partial file is removed,
+// and the door goes on.
+TEST(DoorSave, AFullDiskIsSaidInTheBoxAndLeavesNoPartialFile) {
+  SaveRun run(100);
+  walk(run.door, kToArticle, false, false);
+  ASSERT_TRUE(run.save("april.txt", "could not write april.txt")) << run.door.emulator().allText();
+  EXPECT_TRUE(run.downloads.names().empty());
+  run.door.type(" ");  // the article is left: the menu
+  ASSERT_TRUE(run.door.waitFor([&] { return run.door.emulator().allText().find("Sorry") == std::string::npos; }));
+  run.door.type("I");
+  expectCleanEnd(run.door);
   run.expectNothingOutside();
 }
 

@@ -147,6 +147,11 @@ DoorSession::DoorSession(const DoorStart& start) : cp437_(start.screenIsCp437), 
   if (pid_ == 0) {
     struct rlimit noCore {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    if (start.fileLimit > 0) {
+      struct rlimit size {static_cast<rlim_t>(start.fileLimit), static_cast<rlim_t>(start.fileLimit)};
+      setrlimit(RLIMIT_FSIZE, &size);
+      ::signal(SIGXFSZ, SIG_DFL);
+    }
     int null = open("/dev/null", O_RDWR);
     dup2(start.socketOnStdio ? pair[1] : null, 0);
     dup2(start.socketOnStdio ? pair[1] : null, 1);

@@ -8,7 +8,8 @@
 // --unprivileged  as root, become nobody first, so that a read-only
 //                 directory stops the program as it stops any user
 // --file-limit    no file may grow past BYTES (a full disk for a regular
-//                 file); SIGXFSZ is ignored, so the write fails instead
+//                 file); SIGXFSZ is left at its default action, which ends
+//                 a program that does not ignore it
 // --no-signal-keys  the terminal's Ctrl-C, Ctrl-\ and Ctrl-Z bytes are
 //                 plain input, so every byte a test sends reaches the program
 // --stdin         standard input from this file (a named pipe), standard
@@ -46,7 +47,7 @@ void becomeNobody() {
 void limitFileSize(const char* bytes) {
   struct rlimit limit {};
   limit.rlim_cur = limit.rlim_max = std::strtoull(bytes, nullptr, 10);
-  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGXFSZ, SIG_DFL);
   if (setrlimit(RLIMIT_FSIZE, &limit) != 0) fail("file size limit");
 }
 
