@@ -128,6 +128,17 @@ bool inForeground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
 
 }  // namespace
 
+void openStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    int null = open("/dev/null", (fd == 0 ? O_RDONLY : O_WRONLY) | O_NOCTTY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
+
 long long monotonicMs() {
   struct timespec t {};
   clock_gettime(CLOCK_MONOTONIC, &t);

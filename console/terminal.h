@@ -43,6 +43,12 @@ TerminalSettings settingsFromEnvironment(EnvironmentLookup lookup);
 // program; when it returns, the wait goes on.
 using DeadlineHandler = void (*)(Console& console);
 
+// Opens /dev/null on any of descriptors 0, 1 and 2 that the parent left
+// closed; called first thing, before anything else takes a descriptor (a
+// pipe would take the closed one's number). A closed input is then the end
+// of input, and a closed output takes what is written.
+void openStandardDescriptors();
+
 // The clock deadlines are given in: milliseconds of CLOCK_MONOTONIC.
 long long monotonicMs();
 

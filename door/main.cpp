@@ -161,6 +161,7 @@ int setUpSaving(const DoorOptions& o, const Caller& caller, con::Console& consol
 }  // namespace
 
 int main(int argc, char** argv) {
+  con::openStandardDescriptors();
   DoorOptions options;
   std::string error;
   if (parseDoorOptions(argc, argv, options, error) != 0)

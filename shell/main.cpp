@@ -15,6 +15,7 @@ const char* environment(const char* name) { return std::getenv(name); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  con::openStandardDescriptors();
   static con::Console console;
   static con::TerminalBackend terminal(0, 1, con::settingsFromEnvironment(environment));
   console.backend = &terminal;

@@ -159,6 +159,7 @@ DoorSession::DoorSession(const DoorStart& start) : cp437_(start.screenIsCp437), 
     dup2(pair[1], kDoorSocketFd);
     for (int fd = 3; fd < 64; ++fd)
       if (fd != kDoorSocketFd) close(fd);
+    if (start.inputClosed) close(0);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     execv(args[0], args.data());
     _exit(127);

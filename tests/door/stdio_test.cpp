@@ -45,6 +45,17 @@ TEST(DoorInATerminal, AHangUpEndsItAtOnce) {
   EXPECT_TRUE((e.exited && e.status == 0) || e.signal == SIGHUP) << e.status << " " << e.signal;
 }
 
+// Standard input closed (a parent's "<&-"): the end of input, which ends
+// the door at once rather than at its time limit.
+TEST(DoorOnStdio, AClosedInputIsTheEndOfInput) {
+  DoorStart start = onSocket("", {"--stdio"}, true);
+  start.inputClosed = true;
+  DoorSession door(start);
+  Ending e = door.waitForEnd(5000);
+  ASSERT_TRUE(e.ended) << "still running: waiting for a key on a descriptor of its own";
+  EXPECT_TRUE(e.exited && e.status == 0) << e.status << " " << e.signal;
+}
+
 TEST(DoorInATerminal, ServesADoorSysCaller) {
   TempFolder folder;
   folder.write("DOOR.SYS", dropFileLines(doorSysFields(2, 1800, "GR")));

@@ -8,8 +8,10 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <tuple>
 
 #include "tests/hostile/hostile.h"
@@ -124,6 +126,28 @@ TEST_P(EveryEnding, EndsAtOnceWithoutSpinningAndLeavesTheTerminalSound) {
     expectScreenLeftStanding(s, last);
   }
   EXPECT_TRUE(dir.entries().empty());
+}
+
+// Started with its standard input closed (a parent's "<&-"), the reader
+// meets the end of input at once, as from an empty file, instead of
+// waiting on a descriptor of its own that took the closed one's number.
+TEST(ClosedInput, IsTheEndOfInput) {
+  TempDir dir;
+  pid_t child = fork();
+  if (child == 0) {
+    int screen = open(dir.file("screen").c_str(), O_WRONLY | O_CREAT, 0600);
+    if (screen < 0 || dup2(screen, 1) < 0 || close(screen) != 0 || close(0) != 0) _exit(125);
+    execl(QUORVALIS_PATH, QUORVALIS_PATH, "/0", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  pid_t done = 0;
+  for (int waited = 0; waited < kLivenessMs && (done = waitpid(child, &status, WNOHANG)) == 0; waited += 10)
+    usleep(10000);
+  if (done == 0) kill(child, SIGKILL), waitpid(child, &status, 0);
+  ASSERT_EQ(done, child) << "still waiting for a key at the liveness limit";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_GT(std::filesystem::file_size(dir.file("screen")), 0u) << "PageOne was drawn";
 }
 
 INSTANTIATE_TEST_SUITE_P(States, EveryEnding,
