@@ -179,6 +179,9 @@ void TerminalBackend::start() {
   install(SIGTSTP, onStop);
   install(SIGCONT, onContinue);
   if (terminal_) install(SIGWINCH, onResize);
+  // A mask left by the parent would hold them back for ever.
+  for (int sig : kEndingSignals) unblock(sig);
+  for (int sig : {SIGTSTP, SIGCONT, SIGWINCH}) unblock(sig);
   querySize();
   if (telnet_.answers) {
     std::string offer;

@@ -127,7 +127,13 @@ void startClock(con::TerminalBackend& terminal, long seconds, int secondsPerMinu
     terminal.setDeadline(warnAt, oneMinuteLeft);
   // A caller whose terminal stops reading leaves the door blocked in a
   // write, where no deadline reaches it: a minute after the time is up the
-  // alarm's default action ends the door all the same.
+  // alarm's default action ends the door all the same, whatever the parent
+  // left it (SIGALRM ignored or blocked).
+  signal(SIGALRM, SIG_DFL);
+  sigset_t alarmOnly;
+  sigemptyset(&alarmOnly);
+  sigaddset(&alarmOnly, SIGALRM);
+  sigprocmask(SIG_UNBLOCK, &alarmOnly, nullptr);
   long long watchdogMs = door.endMs - now + minuteMs;
   alarm(static_cast<unsigned>((watchdogMs + 999) / 1000));
 }

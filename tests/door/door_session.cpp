@@ -160,6 +160,11 @@ DoorSession::DoorSession(const DoorStart& start) : cp437_(start.screenIsCp437), 
     for (int fd = 3; fd < 64; ++fd)
       if (fd != kDoorSocketFd) close(fd);
     if (start.inputClosed) close(0);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int sig : start.blockedSignals) sigaddset(&blocked, sig);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    for (int sig : start.ignoredSignals) ::signal(sig, SIG_IGN);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     execv(args[0], args.data());
     _exit(127);

@@ -53,6 +53,8 @@ struct DoorStart {
   std::string workingFolder;           // the door's current folder; empty: the session's own
   bool socketOnStdio = false;          // the socket is also standard input and output (inetd)
   bool smallSocket = false;            // a few kilobytes fill the socket: a caller that stops reading stalls the door
+  std::vector<int> ignoredSignals;     // the dispositions and the mask a careless parent leaves the door
+  std::vector<int> blockedSignals;
   bool inputClosed = false;            // standard input is closed, not /dev/null
   long fileLimit = 0;                  // when set, no file may grow past this many bytes (SIGXFSZ at its default)
 };

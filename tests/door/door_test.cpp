@@ -6,7 +6,9 @@
 
 #include <signal.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -163,15 +165,40 @@ TEST(DoorOnBbsSocket, TellsAnAsciiCallerThatTheMagazineNeedsAnsi) {
 }
 
 // A caller whose terminal stops reading: the door blocks in a write, but a
-// minute after the time is up it is gone all the same, holding nothing.
+// minute after the time is up it is gone all the same, holding nothing,
+// and SIGTERM ends it at once, whatever dispositions and mask of signals
+// its parent left it.
 TEST(DoorTimeLimit, ACallerWhoStopsReadingStillLosesTheDoorWhenTimeIsUp) {
-  DoorStart start = onSocket(door32("Ada", 2), {"--colors", "24bit", "--test-seconds-per-minute", "1"}, true);
-  start.smallSocket = true;
-  DoorSession door(start);
-  Ending e = door.waitForEndWithoutReading(20000);
-  ASSERT_TRUE(e.ended) << "the stalled door was still running";
-  EXPECT_EQ(e.signal, SIGALRM);
-  EXPECT_TRUE(door.socketReleased());
+  struct Case {
+    const char* what;
+    std::vector<int> ignored, blocked;
+    int sent;    // a signal the BBS sends the stalled door; 0: none
+    int endsBy;  // the signal that ends it
+  };
+  const std::vector<Case> cases = {
+      {"the signals as they should be", {}, {}, 0, SIGALRM},
+      {"SIGALRM ignored", {SIGALRM}, {}, 0, SIGALRM},
+      {"SIGALRM blocked", {}, {SIGALRM}, 0, SIGALRM},
+      {"SIGTERM blocked, then sent", {}, {SIGTERM}, SIGTERM, SIGTERM},
+  };
+  std::vector<std::unique_ptr<DoorSession>> doors;  // all at once: each waits out its time
+  for (const Case& c : cases) {
+    DoorStart start = onSocket(door32("Ada", 2), {"--colors", "24bit", "--test-seconds-per-minute", "1"}, true);
+    start.smallSocket = true;
+    start.ignoredSignals = c.ignored;
+    start.blockedSignals = c.blocked;
+    doors.push_back(std::make_unique<DoorSession>(start));
+  }
+  usleep(500000);  // the doors have filled their sockets
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    if (cases[i].sent) doors[i]->signal(cases[i].sent);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    Ending e = doors[i]->waitForEndWithoutReading(20000);
+    EXPECT_TRUE(e.ended) << cases[i].what << ": the stalled door was still running";
+    if (!e.ended) continue;
+    EXPECT_EQ(e.signal, cases[i].endsBy) << cases[i].what;
+    EXPECT_TRUE(doors[i]->socketReleased()) << cases[i].what;
+  }
 }
 
 // The time limit on a short clock: a minute lasts one second, the caller
