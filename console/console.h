@@ -30,7 +30,9 @@ class Backend {
   // Waits for one key byte, bringing the screen up to date first. Never
   // returns at the end of input: the backend ends the program instead.
   virtual int readKey(Console& console) = 0;
-  // True when a key byte is waiting; consumes nothing.
+  // True when a key byte is waiting; consumes nothing. Between two waits
+  // it may stop looking at what keeps arriving, so that a flush of the
+  // waiting keys ends.
   virtual bool keyWaiting(Console& console) = 0;
   // Ends the program with the status, leaving the screen as it stands.
   [[noreturn]] virtual void exit(Console& console, int status) = 0;

@@ -275,8 +275,8 @@ void TerminalBackend::noteElapsedTime() {
 }
 
 // One read, telnet commands taken out (and answered); marks the end of
-// input.
-void TerminalBackend::readFiltered(std::string& data) {
+// input. Gives the bytes read.
+std::size_t TerminalBackend::readFiltered(std::string& data) {
   unsigned char buffer[4096];
   ssize_t n = read(inFd_, buffer, sizeof buffer);
   if (n > 0 && settings_.telnet) {
@@ -288,13 +288,15 @@ void TerminalBackend::readFiltered(std::string& data) {
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     endOfInput_ = true;
   }
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
-void TerminalBackend::readInput() {
+std::size_t TerminalBackend::readInput() {
   std::string data;
-  readFiltered(data);
+  std::size_t taken = readFiltered(data);
   decodeKeyBytes(decoder_, reinterpret_cast<const unsigned char*>(data.data()), data.size(), keys_);
   if (endOfInput_) decodeKeyEnd(decoder_, keys_);
+  return taken;
 }
 
 std::string TerminalBackend::ask(const std::string& question, bool (*complete)(const std::string& reply),
@@ -364,7 +366,13 @@ bool TerminalBackend::meetDeadline(Console& console) {
 }
 
 int TerminalBackend::readKey(Console& console) {
-  while (!haveKey()) {
+  for (;;) {
+    if (haveKey()) {
+      // The deadline is met at every key read, however fast keys come, but
+      // never between the two bytes of an extended key.
+      if (scanCodeNext_ || !meetDeadline(console)) break;
+      continue;
+    }
     keys_.clear();
     next_ = 0;
     if (endOfInput_) finish(0);
@@ -372,17 +380,30 @@ int TerminalBackend::readKey(Console& console) {
     if (meetDeadline(console)) continue;
     if (!terminal_ || inForeground(inFd_)) present(console);  // a background job draws nothing
     waitForInput(msToWait());
+    lookedSinceWait_ = false;
     if (tooSmall_) keys_.clear();  // typed without a screen to see: dropped
   }
-  return static_cast<unsigned char>(keys_[next_++]);
+  unsigned char key = static_cast<unsigned char>(keys_[next_++]);
+  scanCodeNext_ = !scanCodeNext_ && key == 0;
+  return key;
 }
 
+// Between two waits the input is read only as far as it had arrived when
+// first looked at (as the system counts it; one read when it cannot say),
+// so that a flush of waiting keys ends however fast more keep coming.
 bool TerminalBackend::keyWaiting(Console&) {
   if (haveKey() || endOfInput_) return haveKey();
+  if (!lookedSinceWait_) {
+    lookedSinceWait_ = true;
+    int arrived = 0;
+    unreadBudget_ = ioctl(inFd_, FIONREAD, &arrived) == 0 && arrived > 0 ? static_cast<std::size_t>(arrived) : 1;
+  }
+  if (unreadBudget_ == 0) return false;
   struct pollfd in {inFd_, POLLIN, 0};
   bool readable = poll(&in, 1, 0) > 0 && (in.revents & (POLLIN | POLLHUP | POLLERR));
   noteElapsedTime();
-  if (readable) readInput();
+  std::size_t taken = readable ? readInput() : 0;
+  unreadBudget_ = readable && taken < unreadBudget_ ? unreadBudget_ - taken : 0;
   if (tooSmall_) keys_.clear(), next_ = 0;
   return haveKey();
 }

@@ -9,7 +9,9 @@
 //
 // Before every blocking key read it brings the terminal up to date with the
 // console's grid (render.h) and decodes what arrives (keys.h), waiting at
-// most the escape delay for a sequence to complete.
+// most the escape delay for a sequence to complete. The key-waiting test
+// reads only what had arrived when it first looked after a wait, so that a
+// flood of input (a caller's, /dev/zero) cannot hold a flush for ever.
 #pragma once
 #include <string>
 
@@ -84,8 +86,8 @@ class TerminalBackend : public Backend {
   void querySize();
   void present(Console& console);
   void waitForInput(int timeoutMs);
-  void readInput();
-  void readFiltered(std::string& data);
+  std::size_t readInput();
+  std::size_t readFiltered(std::string& data);
   void noteElapsedTime();
   int msToWait() const;
   bool meetDeadline(Console& console);
@@ -102,6 +104,9 @@ class TerminalBackend : public Backend {
   TelnetFilter telnet_;
   std::string keys_;       // decoded key bytes not yet read
   std::size_t next_ = 0;
+  bool scanCodeNext_ = false;     // the last key byte read began an extended key
+  bool lookedSinceWait_ = false;  // keyWaiting has looked at the input since the last wait
+  std::size_t unreadBudget_ = 0;  // how much more of the input keyWaiting may read before the next wait
   Renderer renderer_;
   bool tooSmall_ = false;
   bool messageShown_ = false;

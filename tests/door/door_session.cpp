@@ -48,6 +48,18 @@ std::string cp437ToUtf8(const std::string& bytes) {
   return out;
 }
 
+// Keeps the socket full until told to stop or the door is gone, so that
+// the door always finds input waiting.
+void floodWithZeroBytes(int fd, const std::atomic<bool>& stop) {
+  static const char zeros[65536] = {};
+  while (!stop) {
+    if (send(fd, zeros, sizeof zeros, MSG_NOSIGNAL | MSG_DONTWAIT) >= 0 || errno == EINTR) continue;
+    if (errno != EAGAIN) return;
+    struct pollfd out {fd, POLLOUT, 0};
+    poll(&out, 1, 50);
+  }
+}
+
 }  // namespace
 
 const char* doorPath() { return QUORVALIS_DOOR_PATH; }
@@ -153,8 +165,10 @@ DoorSession::DoorSession(const DoorStart& start) : cp437_(start.screenIsCp437), 
       ::signal(SIGXFSZ, SIG_DFL);
     }
     int null = open("/dev/null", O_RDWR);
-    dup2(start.socketOnStdio ? pair[1] : null, 0);
-    dup2(start.socketOnStdio ? pair[1] : null, 1);
+    int input = start.inputFrom.empty() ? -1 : open(start.inputFrom.c_str(), O_RDONLY);
+    bool socketOut = start.socketOnStdio || input >= 0;
+    dup2(start.socketOnStdio ? pair[1] : input >= 0 ? input : null, 0);
+    dup2(socketOut ? pair[1] : null, 1);
     dup2(errPipe[1], 2);
     dup2(pair[1], kDoorSocketFd);
     for (int fd = 3; fd < 64; ++fd)
@@ -174,9 +188,12 @@ DoorSession::DoorSession(const DoorStart& start) : cp437_(start.screenIsCp437), 
   socket_ = pair[0];
   errors_ = errPipe[0];
   fcntl(errors_, F_SETFL, O_NONBLOCK);
+  if (start.flooded) flood_ = std::thread([this] { floodWithZeroBytes(socket_, stopFlood_); });
 }
 
 DoorSession::~DoorSession() {
+  stopFlood_ = true;
+  if (flood_.joinable()) flood_.join();
   if (!ending_.ended && pid_ > 0) {
     kill(pid_, SIGKILL);
     waitForEnd(5000);

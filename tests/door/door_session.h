@@ -6,8 +6,10 @@
 #pragma once
 #include <sys/types.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/telnet.h"
@@ -56,6 +58,8 @@ struct DoorStart {
   std::vector<int> ignoredSignals;     // the dispositions and the mask a careless parent leaves the door
   std::vector<int> blockedSignals;
   bool inputClosed = false;            // standard input is closed, not /dev/null
+  std::string inputFrom;               // standard input from this file (/dev/zero), standard output the socket
+  bool flooded = false;                // the caller's side sends zero bytes as fast as the socket takes them
   long fileLimit = 0;                  // when set, no file may grow past this many bytes (SIGXFSZ at its default)
 };
 
@@ -100,6 +104,8 @@ class DoorSession {
   std::string errorText_;
   con::TelnetFilter telnet_;  // the BBS's side of the connection
   Ending ending_;
+  std::thread flood_;
+  std::atomic<bool> stopFlood_{false};
 };
 
 // The door's path, from the build.

@@ -236,6 +236,28 @@ TEST(DoorTimeLimit, NoTimeLeftShowsTheClosingScreenAtOnce) {
       << door.emulator().allText();
 }
 
+// Input that is always there (standard input from /dev/zero, a caller's
+// flood on the socket): the door still draws, and ends by its time limit
+// with the closing screen, not by the watchdog.
+TEST(DoorTimeLimit, InputThatNeverStopsCannotHoldTheDoorPastItsTime) {
+  struct Case {
+    const char* what;
+    DoorStart start;
+  };
+  const std::vector<std::string> twoSeconds = {"--minutes", "1", "--test-seconds-per-minute", "2"};
+  std::vector<Case> cases = {{"/dev/zero on standard input", onSocket("", twoSeconds, true)},
+                             {"a flood on the BBS's socket", onSocket(door32(), twoSeconds, true)}};
+  cases[0].start.options.push_back("--stdio");
+  cases[0].start.inputFrom = "/dev/zero";
+  cases[1].start.flooded = true;
+  for (const Case& c : cases) {
+    DoorSession door(c.start);
+    Ending e = door.waitForEnd(10000);
+    EXPECT_TRUE(e.ended && e.exited && e.status == 0) << c.what << ": " << e.status << " " << e.signal;
+    EXPECT_NE(door.emulator().allText().find("Q  U  O  R  V  A  L  I  S"), std::string::npos) << c.what;
+  }
+}
+
 TEST(DoorTimeLimit, TheDoorsOwnLimitWinsWhenShorter) {
   DoorSession door(onSocket(door32("Ada", 30), {"--minutes", "1", "--test-seconds-per-minute", "1"}, true));
   EXPECT_TRUE(door.waitForText("one minute left", 3000));
