@@ -4,7 +4,7 @@
 // time limit and where F2 may save, then runs the reader unchanged.
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -64,16 +64,27 @@ void writeAll(int fd, const char* bytes, std::size_t length) {
   }
 }
 
+// A telnet caller's connection: a stream socket with a peer (not one that
+// listens, was never connected, or carries datagrams).
+bool isConnectedStream(int fd) {
+  int type = 0;
+  socklen_t length = sizeof type;
+  struct sockaddr_storage peer {};
+  socklen_t peerLength = sizeof peer;
+  return getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_STREAM &&
+         getpeername(fd, reinterpret_cast<struct sockaddr*>(&peer), &peerLength) == 0;
+}
+
 // The descriptor a DOOR32.SYS names must be open for reading and writing,
-// and a socket for a telnet caller.
+// and a connected stream socket for a telnet caller.
 int checkHandle(const Caller& caller, const char* path) {
   int flags = fcntl(caller.handle, F_GETFL);
-  struct stat status {};
-  bool open = flags >= 0 && (flags & O_ACCMODE) == O_RDWR && fstat(caller.handle, &status) == 0;
-  bool fits = open && (caller.commType != COMM_TELNET || S_ISSOCK(status.st_mode));
+  bool open = flags >= 0 && (flags & O_ACCMODE) == O_RDWR;
+  bool fits = open && (caller.commType != COMM_TELNET || isConnectedStream(caller.handle));
   if (fits) return 0;
   DropError e{2, "the handle " + std::to_string(caller.handle) +
-                     (caller.commType == COMM_TELNET ? " is not an open socket" : " is not open for reading and writing")};
+                     (caller.commType == COMM_TELNET ? " is not a connected stream socket"
+                                                     : " is not open for reading and writing")};
   return badDropFile(path, e);
 }
 

@@ -170,7 +170,7 @@ DoorSession::DoorSession(const DoorStart& start) : cp437_(start.screenIsCp437), 
     dup2(start.socketOnStdio ? pair[1] : input >= 0 ? input : null, 0);
     dup2(socketOut ? pair[1] : null, 1);
     dup2(errPipe[1], 2);
-    dup2(pair[1], kDoorSocketFd);
+    dup2(start.handle >= 0 ? start.handle : pair[1], kDoorSocketFd);
     for (int fd = 3; fd < 64; ++fd)
       if (fd != kDoorSocketFd) close(fd);
     if (start.inputClosed) close(0);

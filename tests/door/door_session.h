@@ -57,6 +57,7 @@ struct DoorStart {
   bool smallSocket = false;            // a few kilobytes fill the socket: a caller that stops reading stalls the door
   std::vector<int> ignoredSignals;     // the dispositions and the mask a careless parent leaves the door
   std::vector<int> blockedSignals;
+  int handle = -1;                     // when set, the door inherits this descriptor as its handle, not the socket
   bool inputClosed = false;            // standard input is closed, not /dev/null
   std::string inputFrom;               // standard input from this file (/dev/zero), standard output the socket
   bool flooded = false;                // the caller's side sends zero bytes as fast as the socket takes them

@@ -4,6 +4,7 @@
 // scripted console given the same keys.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -265,6 +266,22 @@ TEST(DoorTimeLimit, TheDoorsOwnLimitWinsWhenShorter) {
   EXPECT_TRUE(e.ended && e.exited && e.status == 0);
 }
 
+// The handle the door is given: the session's connected socket, or one
+// that is no telnet connection (a listening TCP socket, one never
+// connected, a UDP socket).
+enum Handle { THE_SOCKET, LISTENING, UNCONNECTED, DATAGRAM };
+
+int socketOfKind(Handle kind) {
+  int fd = socket(AF_INET, kind == DATAGRAM ? SOCK_DGRAM : SOCK_STREAM, 0);
+  struct sockaddr_in loopback {};
+  loopback.sin_family = AF_INET;
+  loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (kind == LISTENING &&
+      (bind(fd, reinterpret_cast<sockaddr*>(&loopback), sizeof loopback) != 0 || listen(fd, 1) != 0))
+    ADD_FAILURE() << "no listening socket";
+  return fd;
+}
+
 // A drop file the door cannot use: a message naming the file and the line
 // on standard error, status 2, nothing sent to the caller.
 TEST(DoorDropFile, AFaultyOneIsNamedWithItsLineAndEndsWithStatus2) {
@@ -272,23 +289,30 @@ TEST(DoorDropFile, AFaultyOneIsNamedWithItsLineAndEndsWithStatus2) {
     const char* what;
     std::string contents;  // empty: no file at all
     std::string message;   // expected in standard error after the file's path
+    Handle handle = THE_SOCKET;
   };
+  const std::string notConnected = ":2: the handle 10 is not a connected stream socket";
   const std::vector<Case> cases = {
       {"a missing file", "", ": cannot open it"},
       {"a short file", "2\r\n10\r\n", ":3: the file ends after 2 lines"},
       {"minutes that are not a number", withLine(door32(), 9, "x"), ":9: the minutes left must be a whole number"},
-      {"a handle that is not open", withLine(door32(), 2, "33"), ":2: the handle 33 is not an open socket"},
-      {"a handle that is not a socket", withLine(door32(), 2, "2"), ":2: the handle 2 is not an open socket"},
+      {"a handle that is not open", withLine(door32(), 2, "33"), ":2: the handle 33 is not a connected stream socket"},
+      {"a handle that is not a socket", withLine(door32(), 2, "2"), ":2: the handle 2 is not a connected stream socket"},
+      {"a listening socket", door32(), notConnected, LISTENING},
+      {"a socket never connected", door32(), notConnected, UNCONNECTED},
+      {"a UDP socket", door32(), notConnected, DATAGRAM},
   };
   for (const Case& c : cases) {
     DoorStart start = onSocket(c.contents, {}, true);
     if (c.contents.empty()) start.options = {"/nonexistent/DOOR32.SYS"};
+    if (c.handle != THE_SOCKET) start.handle = socketOfKind(c.handle);
     DoorSession door(start);
     Ending e = door.waitForEnd();
     EXPECT_TRUE(e.ended && e.exited && e.status == 2) << c.what << ": " << e.status;
     std::string err = door.errors();
     EXPECT_NE(err.find("DOOR32.SYS" + c.message), std::string::npos) << c.what << ": " << err;
     EXPECT_EQ(door.received(), "") << c.what;
+    if (start.handle >= 0) close(start.handle);
   }
 }
 
