@@ -100,11 +100,16 @@ int parseDoor32(const std::vector<std::string>& lines, Caller& caller, DropError
   return 0;
 }
 
-// "COM0:" to "COM65535:", the colon optional, either case.
+// "COM" in any mix of cases.
+bool startsWithCom(const std::string& text) {
+  return text.size() >= 3 && (text[0] == 'C' || text[0] == 'c') && (text[1] == 'O' || text[1] == 'o') &&
+         (text[2] == 'M' || text[2] == 'm');
+}
+
+// "COM0:" to "COM65535:", the colon optional, any case.
 int comPort(Fields& f, long& port) {
   std::string text = trimmed(f.lines[0]);
-  bool com = text.size() >= 4 && (text[0] == 'C' || text[0] == 'c') && (text[1] == 'O' || text[1] == 'o') &&
-             (text[2] == 'M' || text[2] == 'm');
+  bool com = text.size() >= 4 && startsWithCom(text);
   if (com && text.back() == ':') text.pop_back();
   std::string digits = com ? text.substr(3) : "";
   bool ok = !digits.empty() && digits.size() <= 5 && digits.find_first_not_of("0123456789") == std::string::npos;
@@ -153,8 +158,7 @@ DropKind dropKindOf(const std::string& fileName, const std::string& text) {
   std::string base = lowerBaseName(fileName);
   if (base == "door32.sys") return DROP_DOOR32;
   if (base == "door.sys") return DROP_DOORSYS;
-  bool com = text.size() >= 3 && (text.compare(0, 3, "COM") == 0 || text.compare(0, 3, "com") == 0);
-  return com ? DROP_DOORSYS : DROP_DOOR32;
+  return startsWithCom(text) ? DROP_DOORSYS : DROP_DOOR32;
 }
 
 int parseDropFile(DropKind kind, const std::string& text, Caller& caller, DropError& error) {

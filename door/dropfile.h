@@ -39,7 +39,7 @@ struct DropError {
 };
 
 // The layout: by the file's own name (DOOR32.SYS, DOOR.SYS, either case),
-// else by its first line ("COM..." is DOOR.SYS).
+// else by its first line ("COM..." in any case is DOOR.SYS).
 DropKind dropKindOf(const std::string& fileName, const std::string& text);
 
 // 0 with the caller filled in; 1 with the error.

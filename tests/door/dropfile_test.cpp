@@ -127,7 +127,8 @@ TEST(DropFile, AFaultNamesItsLine) {
 TEST(DropFile, TheLayoutComesFromTheNameElseTheFirstLine) {
   EXPECT_EQ(dropKindOf("/bbs/node1/DOOR32.SYS", "COM1:"), DROP_DOOR32);
   EXPECT_EQ(dropKindOf("/bbs/node1/door.sys", "2"), DROP_DOORSYS);
-  EXPECT_EQ(dropKindOf("/tmp/caller.txt", "COM0:\r\n"), DROP_DOORSYS);
+  for (const char* port : {"COM0:\r\n", "com1:\r\n", "Com1:\r\n", "cOM2"})
+    EXPECT_EQ(dropKindOf("/tmp/caller.txt", port), DROP_DOORSYS) << port;
   EXPECT_EQ(dropKindOf("/tmp/caller.txt", "2\r\n"), DROP_DOOR32);
 }
 
