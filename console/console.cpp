@@ -31,6 +31,16 @@ FILE* systemOpen(const std::string& name) {
   return file;
 }
 
+// Before something that may take a while: what was drawn since the last
+// time shows first. (A page may be written with no console installed, by
+// a test.)
+void showWhatWasDrawn() {
+  Console* c = installed;
+  if (!c || !c->backend || c->writes == c->writesShown) return;
+  c->writesShown = c->writes;
+  c->backend->show(*c);
+}
+
 template <typename T>
 void forget(std::vector<T>& list, T item) {
   auto found = std::find(list.begin(), list.end(), item);
@@ -148,6 +158,7 @@ FILE* fopen(const char* name, const char* mode) {
   if (!name || !mode || mode[0] != 'w') return nullptr;
   std::string platformName = cp437::toUtf8(name);
   c.nameRefusal = nullptr;
+  showWhatWasDrawn();
   FILE* file = (c.openForWriting ? c.openForWriting : systemOpen)(platformName);
   c.opened = false;
   if (!file) return nullptr;
@@ -162,12 +173,14 @@ FILE* fopen(const char* name, const char* mode) {
 }
 
 int fputc(int byte, FILE* file) {
+  showWhatWasDrawn();
   unsigned char b = static_cast<unsigned char>(byte);
   if (b == '\n' && std::fputc('\r', file) == EOF) return EOF;
   return std::fputc(b, file) == EOF ? EOF : b;
 }
 
 int fclose(FILE* file) {
+  showWhatWasDrawn();
   forget(current().files, file);
   bool failed = std::ferror(file) != 0;
   failed = std::fclose(file) != 0 || failed;

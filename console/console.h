@@ -34,6 +34,10 @@ class Backend {
   // it may stop looking at what keeps arriving, so that a flush of the
   // waiting keys ends.
   virtual bool keyWaiting(Console& console) = 0;
+  // Brings the screen up to date without waiting for a key: called before
+  // something that may take a while (opening or writing a file), so that
+  // what was drawn shows meanwhile.
+  virtual void show(Console&) {}
   // Ends the program with the status, leaving the screen as it stands.
   [[noreturn]] virtual void exit(Console& console, int status) = 0;
 };
@@ -52,6 +56,7 @@ struct Console {
   Window window;
   Backend* backend = nullptr;
   uint64_t writes = 0;               // output operations so far: anything that may change the screen
+  uint64_t writesShown = 0;          // the writes when the backend was last asked to show the screen
   std::string* streamLog = nullptr;  // when set, every byte the stream interprets is kept here
   FileOpener openForWriting = nullptr;
   FileRemover removeWritten = nullptr;

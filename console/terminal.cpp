@@ -388,6 +388,11 @@ int TerminalBackend::readKey(Console& console) {
   return key;
 }
 
+void TerminalBackend::show(Console& console) {
+  handleSignals();
+  if (!terminal_ || inForeground(inFd_)) present(console);
+}
+
 // Between two waits the input is read only as far as it had arrived when
 // first looked at (as the system counts it; one read when it cannot say),
 // so that a flush of waiting keys ends however fast more keep coming.

@@ -7,11 +7,12 @@
 // every way out. Otherwise (pipes, a socket) it draws and decodes keys the
 // same way over the descriptors as they are, for a screen of 80 by 25.
 //
-// Before every blocking key read it brings the terminal up to date with the
-// console's grid (render.h) and decodes what arrives (keys.h), waiting at
-// most the escape delay for a sequence to complete. The key-waiting test
-// reads only what had arrived when it first looked after a wait, so that a
-// flood of input (a caller's, /dev/zero) cannot hold a flush for ever.
+// Before every blocking key read, and before a file operation that may take
+// a while (show), it brings the terminal up to date with the console's grid
+// (render.h) and decodes what arrives (keys.h), waiting at most the escape
+// delay for a sequence to complete. The key-waiting test reads only what
+// had arrived when it first looked after a wait, so that a flood of input
+// (a caller's, /dev/zero) cannot hold a flush for ever.
 #pragma once
 #include <string>
 
@@ -65,6 +66,7 @@ class TerminalBackend : public Backend {
 
   int readKey(Console& console) override;
   bool keyWaiting(Console& console) override;
+  void show(Console& console) override;
   // Draws the last screen, restores the terminal and ends the process.
   [[noreturn]] void exit(Console& console, int status) override;
 

@@ -11,6 +11,8 @@
 // --unprivileged, a copy of the reader that nobody can reach), after a
 // probe has shown that this stops a write there; they are skipped only
 // where privileges cannot be dropped.
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -179,5 +181,75 @@ TEST_P(SaveAgainstTheFileSystem, GivesAClearMessageOrAGoodFile) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveAgainstTheFileSystem, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The longest article on the Editors' Corner menu.
+const SectionItem& longestArticle() {
+  const SectionItem* longest = nullptr;
+  for (int16_t i = 0; i < editorsCorner.itemCount; ++i) {
+    const SectionItem& item = editorsCorner.items[i];
+    if (item.kind == ITEM_ARTICLE && (!longest || savedText(*item.article).size() > savedText(*longest->article).size()))
+      longest = &item;
+  }
+  return *longest;
+}
+
+// What the console shows when the save first writes to its file: the
+// scripted save's file keeps no bytes and takes a copy of the screen then.
+con::Grid screenWhileWriting;
+FILE* openScreenTaker(const std::string&) {
+  cookie_io_functions_t take{};
+  take.write = [](void*, const char*, std::size_t size) -> ssize_t {
+    static bool taken = false;
+    if (!taken) screenWhileWriting = con::current().grid;
+    taken = true;
+    return static_cast<ssize_t>(size);
+  };
+  return fopencookie(nullptr, "w", take);
+}
+
+// A file that takes its time, as on a slow disk: a named pipe with room
+// for one page of bytes, read only once the test has seen the screen. While
+// the reader is held writing, the box shows the blinking line that says
+// the article is being saved; then the file holds the article.
+TEST(SaveToASlowFile, ShowsTheSavingLineWhileTheFileIsWritten) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.file("slow").c_str(), 0600), 0);
+  int pipe = open(dir.file("slow").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(pipe, 0);
+  int room = fcntl(pipe, F_SETPIPE_SZ, 4096);
+  const SectionItem& item = longestArticle();
+  const std::string article = savedText(*item.article);
+  ASSERT_GT(article.size(), static_cast<std::size_t>(room)) << "the article must fill the pipe";
+
+  const Step space = key(" ");
+  const std::vector<Step> steps = {space, space, key("E"), key(std::string(1, item.key)), kF2, key("slow\r"),
+                                   kEsc, key("I")};
+  std::vector<con::Grid> screens =
+      expectedScreens(false, steps, [](con::Console& console) { console.openForWriting = openScreenTaker; });
+  PtySession s(readerCommand(dir, false), readerEnvironment(), 30, 80);
+  const std::vector<Step> toTheBox(steps.begin(), steps.begin() + 5);
+  ASSERT_TRUE(drive(s, screens, toTheBox));
+  s.send(steps[5].typed);
+  ASSERT_TRUE(shows(s, screenWhileWriting)) << "while the file is written";
+
+  std::string written;
+  for (long long waited = 0; waited < kLivenessMs; waited += 10) {
+    struct pollfd in {pipe, POLLIN, 0};
+    s.waitFor([] { return false; }, 1);  // what the reader draws meanwhile
+    if (poll(&in, 1, 10) <= 0) continue;
+    char buffer[4096];
+    ssize_t n = read(pipe, buffer, sizeof buffer);
+    if (n == 0) break;  // the reader closed the file
+    if (n > 0) written.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(pipe);
+  EXPECT_EQ(written, article);
+  for (std::size_t i = 6; i < steps.size(); ++i) {
+    ASSERT_TRUE(shows(s, screens[i])) << "before step " << i;
+    s.send(steps[i].typed);
+  }
+  Ending e = s.waitForEnd(kLivenessMs);
+  EXPECT_TRUE(e.ended && e.exited && e.status == 0) << "status " << e.status << " signal " << e.signal;
+}
 
 }  // namespace
