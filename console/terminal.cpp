@@ -375,7 +375,7 @@ int TerminalBackend::readKey(Console& console) {
     }
     keys_.clear();
     next_ = 0;
-    if (endOfInput_) finish(0);
+    if (endOfInput_) exit(console, 0);  // the last screen shows, as on every way out
     handleSignals();
     if (meetDeadline(console)) continue;
     if (!terminal_ || inForeground(inFd_)) present(console);  // a background job draws nothing

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <tuple>
 
 #include "tests/hostile/hostile.h"
@@ -149,6 +150,37 @@ TEST(ClosedInput, IsTheEndOfInput) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   EXPECT_GT(std::filesystem::file_size(dir.file("screen")), 0u) << "PageOne was drawn";
 }
+
+// Input that ends before the reader ever waits (keys piped in all at once,
+// dropped as typed ahead, or none at all): the screen it ends on is shown
+// all the same, with the prompt below it.
+struct EarlyEnd {
+  const char* name;
+  bool express;
+  std::string input;
+};
+
+void PrintTo(const EarlyEnd& c, std::ostream* out) { *out << c.name; }
+
+class InputEndsBeforeTheFirstWait : public ::testing::TestWithParam<EarlyEnd> {};
+
+TEST_P(InputEndsBeforeTheFirstWait, TheScreenItEndsOnIsShown) {
+  const EarlyEnd& c = GetParam();
+  TempDir dir, inputDir;
+  std::string input = inputDir.file("keys");
+  { std::ofstream(input, std::ios::binary) << c.input; }
+  PtySession s(readerCommand(dir, c.express, {"--stdin", input}), readerEnvironment(), 30, 80);
+  Ending e = s.waitForEnd(kLivenessMs);
+  ASSERT_TRUE(e.ended);
+  EXPECT_TRUE(e.exited && e.status == 0) << "status " << e.status << " signal " << e.signal;
+  expectScreenLeftStanding(s, expectedScreens(c.express, {})[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, InputEndsBeforeTheFirstWait,
+                         ::testing::Values(EarlyEnd{"nothing_the_cover", false, ""},
+                                           EarlyEnd{"keys_at_once_the_cover", false, "E\x1bI"},
+                                           EarlyEnd{"express_page_one", true, "E\x1bI"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(States, EveryEnding,
                          ::testing::Combine(::testing::ValuesIn(everyState()),
