@@ -7,7 +7,7 @@
 namespace con {
 namespace {
 
-constexpr unsigned char kEsc = 27;
+constexpr unsigned char kEsc = 27, kCtrlL = 12;
 
 // The bytes one key gives: one ordinary byte, or 0 and a scan code.
 struct Key {
@@ -289,6 +289,8 @@ void decodeByte(KeyDecoder& d, unsigned char b, std::string& keys) {
     if (!afterReturn) append(keys, scan(3));  // Ctrl-@
   } else if (b == 127 || b == 8) {
     keys += '\b';
+  } else if (b == kCtrlL) {
+    d.redrawAsked = true;
   } else {
     keys += static_cast<char>(b);
   }

@@ -17,6 +17,8 @@
 //   arrive as keys.
 // - CR or LF is 13 (an LF or NUL right after a CR belongs to it), 127 and
 //   8 are 8, NUL alone is Ctrl-@ (0 3).
+// - Ctrl-L is no key: it asks for the screen to be drawn again whole,
+//   which is the terminal's business, not the program's.
 // - Typed UTF-8 becomes the code page 437 byte of its character; a
 //   character code page 437 lacks, or broken UTF-8, is dropped, and so is
 //   the picture of a control key (◘ ○ ◙ ♪ ← ⌂), which would act as
@@ -41,6 +43,7 @@ struct KeyDecoder {
   int pendingLength = 0;
   int waitedMs = 0;        // time passed since the latest pending byte
   bool afterReturn = false;  // the last key was a CR: an LF or NUL now belongs to it
+  bool redrawAsked = false;  // Ctrl-L came; the caller redraws and sets it back
 };
 
 // Decodes the bytes that arrived, appending key bytes to keys.

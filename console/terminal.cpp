@@ -294,9 +294,20 @@ std::size_t TerminalBackend::readFiltered(std::string& data) {
 std::size_t TerminalBackend::readInput() {
   std::string data;
   std::size_t taken = readFiltered(data);
+  decodeInput(data);
+  return taken;
+}
+
+// Ctrl-L asks for the whole screen again: another program may have written
+// over it.
+void TerminalBackend::decodeInput(const std::string& data) {
   decodeKeyBytes(decoder_, reinterpret_cast<const unsigned char*>(data.data()), data.size(), keys_);
   if (endOfInput_) decodeKeyEnd(decoder_, keys_);
-  return taken;
+  if (decoder_.redrawAsked) {
+    decoder_.redrawAsked = false;
+    invalidate(renderer_);
+    messageShown_ = false;
+  }
 }
 
 std::string TerminalBackend::ask(const std::string& question, bool (*complete)(const std::string& reply),

@@ -12,7 +12,8 @@
 // (render.h) and decodes what arrives (keys.h), waiting at most the escape
 // delay for a sequence to complete. The key-waiting test reads only what
 // had arrived when it first looked after a wait, so that a flood of input
-// (a caller's, /dev/zero) cannot hold a flush for ever.
+// (a caller's, /dev/zero) cannot hold a flush for ever. Ctrl-L redraws the
+// whole screen.
 #pragma once
 #include <string>
 
@@ -89,6 +90,7 @@ class TerminalBackend : public Backend {
   void present(Console& console);
   void waitForInput(int timeoutMs);
   std::size_t readInput();
+  void decodeInput(const std::string& data);
   std::size_t readFiltered(std::string& data);
   void noteElapsedTime();
   int msToWait() const;

@@ -156,6 +156,26 @@ TEST(DoorOnBbsSocket, ProbesForUtf8AndFallsBackToCodePage437) {
   }
 }
 
+// The caller's own terminal wrote over the screen (telnet's mode line):
+// Ctrl-L puts back every cell; it is no key of the reader's, so the name
+// being typed in the save box does not take it.
+TEST(DoorOnBbsSocket, CtrlLRepaintsTheCallersScreen) {
+  TempFolder downloads;
+  DoorSession door(onSocket(door32(), {"--download-dir", downloads.path()}, true));
+  const std::vector<Step> steps = {{" ", " "}, {" ", " "}, {"E", "E"}, {"A", "A"}, {"\x1bOQ", kF2}, {"ab", "ab"}};
+  walk(door, steps, false, true);
+  door.emulator().feed("\x1b[0m\r\ntelnet> mode character\r\n");
+  door.sendRaw("\x0c");
+  con::Grid want = asCp437TerminalShows(readerScreens(steps, false).back());
+  EXPECT_TRUE(door.waitFor([&] { return door.emulator().differences(want, con::ColourMode::AnsiBbs).empty(); }))
+      << door.emulator().differences(want, con::ColourMode::AnsiBbs);
+  door.type("\x1b");
+  ASSERT_TRUE(door.waitFor([&] { return door.emulator().allText().find("Save this") == std::string::npos; }));
+  door.type("I");
+  expectCleanEnd(door);
+  EXPECT_TRUE(downloads.names().empty());
+}
+
 TEST(DoorOnBbsSocket, TellsAnAsciiCallerThatTheMagazineNeedsAnsi) {
   DoorSession door(onSocket(door32("Ada", 30, 0), {}, true));
   Ending e = door.waitForEnd();

@@ -1,7 +1,8 @@
 // Any bytes and any time steps into a fresh key decoder:
 // - every key it yields is a key the PC keyboard has: an ordinary byte
-//   (never LF or 127, which it folds into Enter and Backspace), or 0 then a
-//   scan code the console knows, both in one go;
+//   (never LF or 127, which it folds into Enter and Backspace, nor Ctrl-L,
+//   which asks for a redraw), or 0 then a scan code the console knows, both
+//   in one go;
 // - the keys the reader acts on as controls (Backspace, Tab, Enter, ESC)
 //   come only from control bytes that arrived, never from a typed character;
 // - it never holds more than one sequence's worth of bytes, and once the
@@ -68,7 +69,7 @@ void checkKeys(const std::string& keys, std::size_t& checked, const std::string&
       checked += 2;
       continue;
     }
-    if (k == '\n' || k == 0x7F) std::abort();  // LF is Enter, 127 is Backspace
+    if (k == '\n' || k == 0x7F || k == 0x0C) std::abort();  // LF is Enter, 127 Backspace, Ctrl-L no key
     bool acting = k == '\b' || k == '\t' || k == '\r' || k == 27;
     if (acting && !controlKeyTyped(k, input)) std::abort();
     ++checked;

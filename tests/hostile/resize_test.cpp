@@ -2,6 +2,7 @@
 // (narrower, shorter, down to one cell) or larger, and back: while it is too
 // small the reader says so and drops what is typed, and once it is back the
 // terminal shows exactly what it showed before, every cell and the cursor.
+// And written over by another program in every state: Ctrl-L puts it back.
 #include <signal.h>
 
 #include <tuple>
@@ -77,5 +78,34 @@ INSTANTIATE_TEST_SUITE_P(States, ResizedInEveryState,
                            return std::string(std::get<0>(info.param).name) + "_" + std::to_string(size.columns) +
                                   "x" + std::to_string(size.rows);
                          });
+
+// Another program writes into the terminal behind the reader's back (a
+// broadcast message, which scrolls it): Ctrl-L, in any state, makes it show
+// exactly what it showed before. It is no key of the reader's: typed into
+// the save box, it would stand in the name.
+class RepaintedInEveryState : public ::testing::TestWithParam<State> {};
+
+TEST_P(RepaintedInEveryState, CtrlLPutsBackWhatAnotherProgramWroteOver) {
+  const State& state = GetParam();
+  std::vector<con::Grid> screens = expectedScreens(state.express, state.steps);
+  TempDir dir;
+  PtySession s(readerCommand(dir, state.express), readerEnvironment(), 25, 80);
+  ASSERT_TRUE(drive(s, screens, state.steps));
+  const std::string before = s.emulator().dump(25, 80);
+  s.emulator().feed("\x1b[0m\r\n\r\nBroadcast message from root (pts/3):\r\n\r\nThe system is going down\r\n");
+  ASSERT_NE(s.emulator().dump(25, 80), before);
+
+  s.send("\x0c");
+  ASSERT_TRUE(s.waitFor([&] { return s.emulator().dump(25, 80) == before; }, kLivenessMs))
+      << firstDifference(before, s.emulator().dump(25, 80)) << s.emulator().allText();
+
+  kill(s.program(), SIGTERM);
+  Ending e = s.waitForEnd(kLivenessMs);
+  ASSERT_TRUE(e.ended);
+  EXPECT_TRUE(sameMode(s.mode(), s.modeAtStart()));
+  EXPECT_TRUE(dir.entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(States, RepaintedInEveryState, ::testing::ValuesIn(everyState()), stateName);
 
 }  // namespace

@@ -246,6 +246,7 @@ TEST(KeyBytes, SingleBytesAndForms) {
       {"sequence broken by a new sequence", "\x1b[1;\x1b[B", kDown},
       {"overlong sequence dropped to its end", "\x1b[" + std::string(60, '1') + "A" "z", "z"},
       {"unknown SS3", "\x1bOz" "a", "a"},
+      {"Ctrl-L is no key", "a\x0c" "b", "ab"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(printable(decodeWhole(c.bytes)), printable(c.keys)) << c.name;
@@ -258,6 +259,14 @@ TEST(KeyBytes, RawCodePageInputTakesHighBytesAsTheyAre) {
   d.rawCp437 = true;
   EXPECT_EQ(printable(decodeWhole("\x82\xb0\xff", d)), printable("\x82\xb0\xff"));
   EXPECT_EQ(printable(decodeWhole("\x1b[6~", d)), printable(kPgDn));
+}
+
+TEST(KeyBytes, CtrlLAsksForTheScreenAgain) {
+  con::KeyDecoder d;
+  std::string keys;
+  con::decodeKeyBytes(d, reinterpret_cast<const unsigned char*>("\x1b[1\x0c"), 4, keys);
+  EXPECT_TRUE(d.redrawAsked) << "also in the middle of a sequence";
+  EXPECT_EQ(keys, "");
 }
 
 // --- time -----------------------------------------------------------------
