@@ -24,7 +24,7 @@ constexpr Key F1 = scan(59), F2 = scan(60), F3 = scan(61), F4 = scan(62), F5 = s
 constexpr Key Home = scan(71), Up = scan(72), PgUp = scan(73), Left = scan(75), Right = scan(77),
               End = scan(79), Down = scan(80), PgDn = scan(81), Insert = scan(82), Delete = scan(83);
 constexpr Key ShiftTab = scan(15), AltBackspace = scan(14), AltEnter = scan(28);
-constexpr Key AltOpenBracket = scan(26), AltO = scan(24);
+constexpr Key AltOpenBracket = scan(26), AltO = scan(24), AltP = scan(25);
 
 enum Form : uint8_t { Csi, Ss3, LinuxF };
 constexpr int16_t kNoNumber = -1;
@@ -193,6 +193,7 @@ Outcome matchEscape(const unsigned char* p, int n) {
   if (b == '[') return matchCsi(p, n);
   if (b == 'O') return matchSs3(p, n);
   if (b == kEsc) return done(1, plain(kEsc));  // ESC ESC: the first was a key of its own
+  if (b == 'P') return needMore();              // Alt-P, or a device control string
   Key key = escapedByteKey(b);
   if (key.length > 0 || isPrintable(b)) return done(2, key);
   return done(1, plain(kEsc));  // ESC, then a control or non-ASCII key of its own
@@ -226,6 +227,7 @@ void append(std::string& keys, Key key) { keys.append(reinterpret_cast<const cha
 void clearPending(KeyDecoder& d) {
   d.pendingLength = 0;
   d.waitedMs = 0;
+  d.inString = false;
 }
 
 void begin(KeyDecoder& d, std::initializer_list<unsigned char> bytes) {
@@ -239,8 +241,31 @@ void decodeByte(KeyDecoder& d, unsigned char b, std::string& keys);
 // to its final byte.
 bool skippingOverlong(KeyDecoder& d) { return d.pendingLength == KeyDecoder::kMaxPending; }
 
+bool beginsString(const KeyDecoder& d) { return d.pendingLength == 2 && d.pending[0] == kEsc && d.pending[1] == 'P'; }
+
+// A device control string, ESC P ... ESC \, is a terminal's answer to a
+// question, never keys: each of its bytes is dropped. Pending holds ESC P,
+// and a third byte, ESC, when the terminator may be coming. An ESC followed
+// by anything else ends the string too, and begins what follows.
+void continueString(KeyDecoder& d, unsigned char b, std::string& keys) {
+  d.inString = true;
+  if (d.pendingLength == 3) {
+    clearPending(d);
+    if (b != '\\') {
+      decodeByte(d, kEsc, keys);
+      decodeByte(d, b, keys);
+    }
+  } else if (b == kEsc) {
+    d.pending[d.pendingLength++] = kEsc;
+  }
+}
+
 void continuePending(KeyDecoder& d, unsigned char b, std::string& keys) {
   d.waitedMs = 0;  // the delay counts from the latest byte, so a slow link's sequences stay whole
+  if (d.inString || beginsString(d)) {
+    continueString(d, b, keys);
+    return;
+  }
   if (skippingOverlong(d)) {
     if (isParameterByte(b) || isIntermediateByte(b)) return;
     clearPending(d);
@@ -302,6 +327,7 @@ void decidePending(KeyDecoder& d, std::string& keys) {
   if (sequence && d.pendingLength == 1) append(keys, plain(kEsc));
   if (sequence && d.pendingLength == 2 && d.pending[1] == '[') append(keys, AltOpenBracket);
   if (sequence && d.pendingLength == 2 && d.pending[1] == 'O') append(keys, AltO);
+  if (sequence && !d.inString && beginsString(d)) append(keys, AltP);  // nothing followed ESC P
   clearPending(d);
 }
 

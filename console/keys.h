@@ -14,7 +14,9 @@
 //   latest byte.
 //   ESC then a letter or a digit is that key with Alt (0, scan code).
 // - An unknown or broken sequence is dropped whole: none of its bytes
-//   arrive as keys.
+//   arrive as keys. So is a terminal's answer (ESC [ ? ... c, and a
+//   device control string, ESC P ... ESC \); ESC P alone, once the delay
+//   passed, is Alt-P.
 // - CR or LF is 13 (an LF or NUL right after a CR belongs to it), 127 and
 //   8 are 8, NUL alone is Ctrl-@ (0 3).
 // - Ctrl-L is no key: it asks for the screen to be drawn again whole,
@@ -44,6 +46,7 @@ struct KeyDecoder {
   int waitedMs = 0;        // time passed since the latest pending byte
   bool afterReturn = false;  // the last key was a CR: an LF or NUL now belongs to it
   bool redrawAsked = false;  // Ctrl-L came; the caller redraws and sets it back
+  bool inString = false;     // inside a device control string, which is dropped
 };
 
 // Decodes the bytes that arrived, appending key bytes to keys.

@@ -183,6 +183,8 @@ void TerminalBackend::start() {
   for (int sig : kEndingSignals) unblock(sig);
   for (int sig : {SIGTSTP, SIGCONT, SIGWINCH}) unblock(sig);
   querySize();
+  lastTimeMs_ = monotonicMs();
+  if (terminal_ && settings_.askColours && inForeground(inFd_)) askColours();
   if (telnet_.answers) {
     std::string offer;
     telnetOpening(telnet_, offer);
@@ -191,7 +193,6 @@ void TerminalBackend::start() {
   std::string enter;
   enterSequence(enter);
   send(enter);
-  lastTimeMs_ = monotonicMs();
 }
 
 void TerminalBackend::querySize() {
@@ -312,19 +313,39 @@ void TerminalBackend::decodeInput(const std::string& data) {
 
 std::string TerminalBackend::ask(const std::string& question, bool (*complete)(const std::string& reply),
                                  int timeoutMs) {
+  return awaitAnswer(question, complete, timeoutMs, false);
+}
+
+// With keys kept, what arrives is decoded as well: keys typed meanwhile
+// stay, and the decoder drops the answers themselves.
+std::string TerminalBackend::awaitAnswer(const std::string& question, bool (*complete)(const std::string& reply),
+                                         int timeoutMs, bool keepKeys) {
   std::string reply;
   send(question);
   long long deadline = monotonicMs() + timeoutMs;
-  while (!endOfInput_ && !complete(reply) && reply.size() < 256) {
+  while (!endOfInput_ && !complete(reply) && (keepKeys || reply.size() < 256)) {
     long long left = deadline - monotonicMs();
     if (left <= 0) break;
     struct pollfd in {inFd_, POLLIN, 0};
     int ready = poll(&in, 1, static_cast<int>(left));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0 || (in.revents & POLLNVAL)) break;
-    readFiltered(reply);
+    std::string data;
+    readFiltered(data);
+    reply += data;
+    if (keepKeys) {
+      noteElapsedTime();
+      decodeInput(data);
+    }
   }
   return reply;
+}
+
+void TerminalBackend::askColours() {
+  std::string answer = awaitAnswer(kColourQuestion, colourAnswerComplete, kColourQuestionMs, true);
+  if (!colourAnswerKeepsRgb(answer)) return;
+  settings_.render.colours = ColourMode::Direct;
+  initRenderer(renderer_, settings_.render);
 }
 
 void TerminalBackend::useCharset(Charset charset) {

@@ -33,14 +33,30 @@ struct TerminalSettings {
   // program owns the connection and replies to option requests (telnet.h).
   bool telnet = false;
   bool telnetAnswers = false;
+  // Nothing in the environment says which colours the terminal keeps: it
+  // is asked at the start (kColourQuestion), and 24-bit colour is taken
+  // when it answers that it keeps them.
+  bool askColours = false;
 };
 
 // The settings from the environment. QUORVALIS_COLOR (24bit, 256, 16),
 // QUORVALIS_CHARSET (utf8, cp437) and QUORVALIS_ESCDELAY (milliseconds)
 // override what COLORTERM and TERM suggest; a value not understood is
-// ignored. lookup is getenv or a test's stand-in.
+// ignored. When neither QUORVALIS_COLOR nor COLORTERM says, the colours
+// guessed from TERM stand until the terminal has been asked. lookup is
+// getenv or a test's stand-in.
 using EnvironmentLookup = const char* (*)(const char* name);
 TerminalSettings settingsFromEnvironment(EnvironmentLookup lookup);
+
+// The question: a 24-bit colour set and asked back (a status string
+// request of the graphic rendition), the colours reset, then the device
+// attributes asked, which every terminal answers: once that answer is in,
+// the answer to the first has come or never will.
+extern const char kColourQuestion[];
+constexpr int kColourQuestionMs = 1000;  // no answer by then: the guess stays
+bool colourAnswerComplete(const std::string& answer);
+// True when the answer reports the 24-bit colour as it was set.
+bool colourAnswerKeepsRgb(const std::string& answer);
 
 // Called from a key wait once the clock reached the deadline (a door's time
 // limit). It may draw, read keys (a later deadline set first) or end the
@@ -61,8 +77,9 @@ class TerminalBackend : public Backend {
   TerminalBackend(int inFd, int outFd, const TerminalSettings& settings);
 
   // Takes the terminal: raw mode when both descriptors are terminals, the
-  // signal handlers, autowrap off. Drawing begins at the first key read.
-  // Only one backend may be started in a process.
+  // signal handlers, autowrap off; asks the terminal's colours when the
+  // settings say to. Drawing begins at the first key read. Only one
+  // backend may be started in a process.
   void start();
 
   int readKey(Console& console) override;
@@ -86,6 +103,9 @@ class TerminalBackend : public Backend {
 
  private:
   void handleSignals();
+  std::string awaitAnswer(const std::string& question, bool (*complete)(const std::string& reply), int timeoutMs,
+                          bool keepKeys);
+  void askColours();
   void querySize();
   void present(Console& console);
   void waitForInput(int timeoutMs);

@@ -81,6 +81,7 @@ void checkPending(const con::KeyDecoder& d) {
   int wait = con::msUntilKeyDecided(d);
   if (wait < -1 || wait > d.escapeDelayMs) std::abort();
   if ((wait == -1) != (d.pendingLength == 0)) std::abort();
+  if (d.inString && d.pendingLength == 0) std::abort();
 }
 
 }  // namespace

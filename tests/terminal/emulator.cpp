@@ -68,6 +68,13 @@ void Emulator::feed(const std::string& bytes) {
 
 void Emulator::resize(int rows, int columns) { vterm_set_size(vt_, rows, columns); }
 
+std::string Emulator::replies() {
+  std::string out;
+  char buffer[256];
+  for (std::size_t n; (n = vterm_output_read(vt_, buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+  return out;
+}
+
 std::string Emulator::rowText(int row) const {
   int rows = 0, columns = 0;
   vterm_get_size(vt_, &rows, &columns);

@@ -21,6 +21,9 @@ class Emulator {
   // across two writes wrongly).
   void feed(const std::string& bytes);
   void resize(int rows, int columns);
+  // What the terminal answers to the questions it was fed (a device
+  // attributes request, a status string request), taken once.
+  std::string replies();
 
   // One row as UTF-8, blanks for empty cells; rows and columns from 1.
   std::string rowText(int row) const;

@@ -247,6 +247,8 @@ TEST(KeyBytes, SingleBytesAndForms) {
       {"overlong sequence dropped to its end", "\x1b[" + std::string(60, '1') + "A" "z", "z"},
       {"unknown SS3", "\x1bOz" "a", "a"},
       {"Ctrl-L is no key", "a\x0c" "b", "ab"},
+      {"a status string answer", "a\x1bP1$r0;38:2::170:85:0m\x1b\\" "b", "ab"},
+      {"ESC in a status string that ends nothing begins a key", "\x1bP1$r0\x1b[B", kDown},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(printable(decodeWhole(c.bytes)), printable(c.keys)) << c.name;
@@ -286,6 +288,8 @@ TEST(KeyTime, EscapeDelayDecidesPendingBytes) {
       {"ESC and a letter within the delay: Alt", {"\x1b", "+20", "q"}, key(16)},
       {"ESC [ alone is Alt-[", {"\x1b[", "+50"}, key(26)},
       {"ESC O alone is Alt-O", {"\x1bO", "+50"}, key(24)},
+      {"ESC P alone is Alt-P", {"\x1bP", "+50"}, key(25)},
+      {"a status string cut short dropped", {"\x1bP1$r0;3", "+50", "A"}, "A"},
       {"unfinished sequence dropped", {"\x1b[1;5", "+50", "A"}, "A"},
       {"unfinished UTF-8 dropped", {"\xe2\x96", "+50", "A"}, "A"},
       {"LF long after CR is a key of its own", {"\r", "+50", "\n"}, "\r\r"},

@@ -25,17 +25,30 @@ long long nowMs() {
   return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
+// The test's environment with each override: "NAME=value" sets, "NAME"
+// alone removes.
 std::vector<std::string> mergedEnvironment(const std::vector<std::string>& overrides) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
     bool replaced = false;
-    for (const std::string& o : overrides)
-      if (entry.compare(0, o.find('=') + 1, o, 0, o.find('=') + 1) == 0) replaced = true;
+    for (const std::string& o : overrides) {
+      std::string name = o.substr(0, o.find('=')) + "=";
+      if (entry.compare(0, name.size(), name) == 0) replaced = true;
+    }
     if (!replaced) env.push_back(entry);
   }
-  env.insert(env.end(), overrides.begin(), overrides.end());
+  for (const std::string& o : overrides)
+    if (o.find('=') != std::string::npos) env.push_back(o);
   return env;
+}
+
+// The strings as exec takes them, ended by a null pointer.
+std::vector<char*> pointers(const std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (const std::string& s : strings) out.push_back(const_cast<char*>(s.c_str()));
+  out.push_back(nullptr);
+  return out;
 }
 
 bool readFully(int fd, void* data, std::size_t size, int timeoutMs) {
@@ -103,11 +116,7 @@ PtySession::PtySession(const std::vector<std::string>& argv, const std::vector<s
   if (pipe(report) != 0) return;
 
   std::vector<std::string> env = mergedEnvironment(environment);
-  std::vector<char*> argp, envp;
-  for (const std::string& a : argv) argp.push_back(const_cast<char*>(a.c_str()));
-  argp.push_back(nullptr);
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
+  std::vector<char*> argp = pointers(argv), envp = pointers(env);
 
   leader_ = fork();
   if (leader_ == 0) {
@@ -250,6 +259,36 @@ struct termios PtySession::mode() const {
   struct termios now {};
   tcgetattr(slave_, &now);
   return now;
+}
+
+PipeRun runOverPipes(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                     const std::string& input) {
+  int in[2], out[2];
+  PipeRun run;
+  if (pipe(in) != 0 || pipe(out) != 0) return run;
+  std::vector<std::string> env = mergedEnvironment(environment);
+  std::vector<char*> argp = pointers(argv), envp = pointers(env);
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    close(in[1]);
+    close(out[0]);
+    execve(argp[0], argp.data(), envp.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  if (write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) std::perror("write");
+  close(in[1]);
+  char buffer[65536];
+  ssize_t n;
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
 }
 
 bool sameMode(const struct termios& a, const struct termios& b) {

@@ -23,8 +23,8 @@ struct Ending {
 
 class PtySession {
  public:
-  // Starts argv[0] with the environment of the test plus the overrides
-  // ("NAME=value"), in a terminal of the given size.
+  // Starts argv[0] with the environment of the test and the overrides
+  // ("NAME=value" sets, "NAME" alone removes), in a terminal of the given size.
   PtySession(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int rows,
              int columns);
   ~PtySession();
@@ -65,6 +65,16 @@ class PtySession {
   std::string output_;
   Ending ending_;
 };
+
+// A program run with standard input and output as pipes, as a script runs
+// it: the input written whole and closed, everything it wrote, and its
+// status (128 plus the signal's number when a signal ended it).
+struct PipeRun {
+  std::string output;
+  int status = -1;
+};
+PipeRun runOverPipes(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                     const std::string& input);
 
 // True when two modes agree in everything a program may change.
 bool sameMode(const struct termios& a, const struct termios& b);

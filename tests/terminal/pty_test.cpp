@@ -5,7 +5,6 @@
 // terminal's mode as it was after every way out.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -116,6 +115,59 @@ INSTANTIATE_TEST_SUITE_P(Modes, DemoOnTerminal,
                          ::testing::Values(ColourMode::Direct, ColourMode::Palette256, ColourMode::Ansi16),
                          [](const auto& info) { return std::string("colours_") + colourSetting(info.param); });
 
+// --- the colours, asked of the terminal ---------------------------------------
+
+// Neither QUORVALIS_COLOR nor COLORTERM says: the terminal is asked (a
+// device attributes request ends the question, since every terminal
+// answers that), and one that says it keeps 24-bit colours gets them.
+struct ColourQuestion {
+  const char* name;
+  std::vector<std::string> environment;
+  bool asked;       // the program asks the terminal
+  bool answers;     // the terminal answers
+  ColourMode mode;  // what the program then draws in
+};
+
+void PrintTo(const ColourQuestion& c, std::ostream* out) { *out << c.name; }
+
+class ColoursAsked : public ::testing::TestWithParam<ColourQuestion> {};
+
+TEST_P(ColoursAsked, ExactColoursForATerminalThatAnswersAndTheKeysTypedMeanwhile) {
+  const ColourQuestion& c = GetParam();
+  std::vector<std::string> environment = c.environment;
+  environment.push_back("QUORVALIS_ESCDELAY=500");
+  PtySession s(demo(), environment, 25, 80);
+  const std::string question = "\x1b[c";
+  Mirror m;
+  if (c.asked) {
+    ASSERT_TRUE(s.waitFor([&] { return s.output().find(question) != std::string::npos; })) << "never asked";
+    // A key typed while the program waits for the answer is not lost.
+    s.send("x" + (c.answers ? s.emulator().replies() : std::string()));
+  } else {
+    ASSERT_TRUE(shows(s, m.grid(), c.mode));
+    s.send("x");
+  }
+  m.key('x');
+  ASSERT_TRUE(shows(s, m.grid(), c.mode));
+  EXPECT_EQ(s.output().find(question) != std::string::npos, c.asked);
+  s.send("q");
+  Ending e = s.waitForEnd();
+  EXPECT_TRUE(e.ended && e.exited && e.status == 0) << e.status << " " << e.signal;
+  EXPECT_TRUE(sameMode(s.mode(), s.modeAtStart()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, ColoursAsked,
+    ::testing::Values(
+        ColourQuestion{"answers", {"TERM=xterm", "COLORTERM", "QUORVALIS_COLOR"}, true, true, ColourMode::Direct},
+        ColourQuestion{"stays_silent", {"TERM=xterm-256color", "COLORTERM", "QUORVALIS_COLOR"}, true, false,
+                       ColourMode::Palette256},
+        ColourQuestion{"colorterm_says", {"TERM=xterm", "COLORTERM=truecolor", "QUORVALIS_COLOR"}, false, false,
+                       ColourMode::Direct},
+        ColourQuestion{"setting_says", {"TERM=xterm", "COLORTERM", "QUORVALIS_COLOR=16"}, false, false,
+                       ColourMode::Ansi16}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- ways out ----------------------------------------------------------------
 
 struct WayOut {
@@ -188,42 +240,8 @@ TEST(TerminalWayOut, CtrlZRestoresThenTakesTheTerminalBackAndRedraws) {
 
 // --- not a terminal --------------------------------------------------------
 
-struct PipeRun {
-  std::string output;
-  int status = -1;
-};
-
-// The demo with standard input and output as pipes.
-PipeRun runOverPipes(const std::string& input, ColourMode mode) {
-  int in[2], out[2];
-  PipeRun run;
-  if (pipe(in) != 0 || pipe(out) != 0) return run;
-  pid_t child = fork();
-  if (child == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    close(in[1]);
-    close(out[0]);
-    setenv("QUORVALIS_COLOR", colourSetting(mode), 1);
-    execl(TERMINAL_DEMO_PATH, TERMINAL_DEMO_PATH, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  if (write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) std::perror("write");
-  close(in[1]);
-  char buffer[65536];
-  ssize_t n;
-  while ((n = read(out[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, static_cast<std::size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return run;
-}
-
 TEST(NotATerminal, DrawsAndDecodesKeysOverPipes) {
-  PipeRun run = runOverPipes("\x1bOPn\x1b[6~q", ColourMode::Palette256);
+  PipeRun run = runOverPipes(demo(), {"QUORVALIS_COLOR=256"}, "\x1bOPn\x1b[6~q");
   EXPECT_EQ(run.status, 0);
   Mirror m;
   m.key(0), m.key(59);
@@ -238,7 +256,7 @@ TEST(NotATerminal, DrawsAndDecodesKeysOverPipes) {
 }
 
 TEST(NotATerminal, EndOfInputEndsAtOnceWithTheScreenShown) {
-  PipeRun run = runOverPipes("", ColourMode::Direct);
+  PipeRun run = runOverPipes(demo(), {"QUORVALIS_COLOR=24bit"}, "");
   EXPECT_EQ(run.status, 0);
   Mirror m;
   Emulator e(30, 80);

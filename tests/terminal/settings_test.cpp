@@ -40,6 +40,47 @@ TEST(TerminalSettings, ColourModeFromTheTerminalAndTheSetting) {
   for (const Case& c : cases) EXPECT_EQ(settingsFor(c.env).render.colours, c.mode);
 }
 
+TEST(TerminalSettings, TheTerminalIsAskedWhenNothingSaysWhichColours) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    bool asked;
+  };
+  const Case cases[] = {
+      {{{"TERM", "xterm"}}, true},
+      {{{"TERM", "xterm-256color"}, {"COLORTERM", "gnome"}}, true},
+      {{{"TERM", "xterm"}, {"COLORTERM", "truecolor"}}, false},
+      {{{"TERM", "xterm"}, {"QUORVALIS_COLOR", "16"}}, false},
+      {{{"TERM", "xterm"}, {"QUORVALIS_COLOR", "lots"}}, true},
+      {{{"TERM", "linux"}}, false},
+      {{{"TERM", "screen"}, {"STY", "123.pts-0"}}, false},
+      {{{"TERM", "tmux-256color"}, {"TMUX", "/tmp/x"}}, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(settingsFor(c.env).askColours, c.asked) << c.env.begin()->second;
+}
+
+TEST(TerminalSettings, AnAnswerThatKeepsTheColourAsSet) {
+  struct Case {
+    const char* what;
+    std::string answer;
+    bool complete, keeps;
+  };
+  const std::string attributes = "\x1b[?62;22c";
+  const Case cases[] = {
+      {"colons, an empty colour space", "\x1bP1$r0;38:2::170:85:0m\x1b\\" + attributes, true, true},
+      {"colons", "\x1bP1$r38:2:170:85:0m\x1b\\" + attributes, true, true},
+      {"semicolons", "\x1bP1$r0;38;2;170;85;0m\x1b\\" + attributes, true, true},
+      {"the nearest of 256", "\x1bP1$r0;38:5:130m\x1b\\" + attributes, true, false},
+      {"not understood", "\x1bP0$r\x1b\\" + attributes, true, false},
+      {"attributes alone", attributes, true, false},
+      {"no attributes yet", "\x1bP1$r38:2:170:85:0m\x1b\\", false, true},
+      {"another colour", "\x1bP1$r38:2:170:85:1m\x1b\\" + attributes, true, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(con::colourAnswerComplete(c.answer), c.complete) << c.what;
+    EXPECT_EQ(con::colourAnswerKeepsRgb(c.answer), c.keeps) << c.what;
+  }
+}
+
 TEST(TerminalSettings, CharsetDelayAndTerminalQuirks) {
   con::TerminalSettings plain = settingsFor({{"TERM", "xterm"}});
   EXPECT_EQ(plain.render.charset, con::Charset::Utf8);
