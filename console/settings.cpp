@@ -101,4 +101,12 @@ bool colourAnswerKeepsRgb(const std::string& answer) {
   return false;
 }
 
+bool terminalShowsNoColour(EnvironmentLookup lookup, bool outputIsTerminal) {
+  ColourMode told;
+  if (colourSetting(lookup("QUORVALIS_COLOR"), told)) return false;
+  const char* term = lookup("TERM");
+  if (!term || !*term) return outputIsTerminal;
+  return is(term, "dumb");
+}
+
 }  // namespace con

@@ -58,6 +58,11 @@ bool colourAnswerComplete(const std::string& answer);
 // True when the answer reports the 24-bit colour as it was set.
 bool colourAnswerKeepsRgb(const std::string& answer);
 
+// True when TERM says the terminal shows no colour (dumb), or there is no
+// TERM while the output is a terminal, and no QUORVALIS_COLOR that is
+// understood says to draw all the same.
+bool terminalShowsNoColour(EnvironmentLookup lookup, bool outputIsTerminal);
+
 // Called from a key wait once the clock reached the deadline (a door's time
 // limit). It may draw, read keys (a later deadline set first) or end the
 // program; when it returns, the wait goes on.

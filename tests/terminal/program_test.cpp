@@ -1,8 +1,11 @@
 // The program itself on a real terminal: started in a pseudo-terminal, read
 // through libvterm, it shows at each key what the same program shows on the
-// scripted console given the same keys.
+// scripted console given the same keys. A terminal whose TERM says it shows
+// no colour is refused; over pipes the program draws as it would.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,72 @@ TEST(ProgramOnTerminal, ShowsWhatTheScriptedConsoleShowsAtEveryKey) {
   EXPECT_TRUE(e.ended && e.exited && e.status == 0) << e.status << " " << e.signal;
   EXPECT_TRUE(sameMode(s.mode(), s.modeAtStart()));
   EXPECT_EQ(s.emulator().cursorRow(), 26);
+}
+
+// The cover, as the program shows it at its first wait.
+con::Grid cover() {
+  con::ScriptResult run = con::runScripted(
+      [] {
+        char name[] = "quorvalis";
+        char* argv[] = {name, nullptr};
+        runMagazine(1, argv);
+      },
+      {});
+  return run.snapshots.at(0).grid;
+}
+
+// A terminal that says it shows no colour (TERM=dumb, or no TERM at all):
+// one line on standard error (here the terminal), status 1, the terminal
+// left as it was; QUORVALIS_COLOR, when it is understood, overrides.
+struct TermCase {
+  const char* name;
+  std::vector<std::string> environment;
+  bool refused;
+};
+
+void PrintTo(const TermCase& c, std::ostream* out) { *out << c.name; }
+
+class ProgramOnTerminalSaying : public ::testing::TestWithParam<TermCase> {};
+
+TEST_P(ProgramOnTerminalSaying, RefusesATerminalWithoutColourUnlessTold) {
+  const TermCase& c = GetParam();
+  std::vector<std::string> environment = c.environment;
+  environment.push_back("COLORTERM");
+  PtySession s({"/bin/sh", "-c", "exec \"$0\" 2>&1", QUORVALIS_PATH}, environment, 25, 80);
+  if (c.refused) {
+    Ending e = s.waitForEnd();
+    EXPECT_TRUE(e.ended && e.exited && e.status == 1) << e.status << " " << e.signal;
+    const std::string& out = s.output();
+    EXPECT_NE(out.find("needs a terminal that shows ANSI colour"), std::string::npos) << out.substr(0, 300);
+    EXPECT_NE(out.find("QUORVALIS_COLOR"), std::string::npos) << out.substr(0, 300);
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << "escape sequences sent";
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out.substr(0, 300);
+  } else {
+    con::Grid want = cover();
+    EXPECT_TRUE(s.waitFor([&] { return s.emulator().differences(want, con::ColourMode::Ansi16).empty(); }))
+        << s.emulator().differences(want, con::ColourMode::Ansi16);
+    kill(s.program(), SIGTERM);
+    EXPECT_EQ(s.waitForEnd().signal, SIGTERM);
+  }
+  EXPECT_TRUE(sameMode(s.mode(), s.modeAtStart()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terms, ProgramOnTerminalSaying,
+    ::testing::Values(TermCase{"dumb", {"TERM=dumb", "QUORVALIS_COLOR"}, true},
+                      TermCase{"nothing", {"TERM", "QUORVALIS_COLOR"}, true},
+                      TermCase{"dumb_and_a_setting_not_understood", {"TERM=dumb", "QUORVALIS_COLOR=lots"}, true},
+                      TermCase{"dumb_and_told_16_colours", {"TERM=dumb", "QUORVALIS_COLOR=16"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A capture made in a script, with no TERM: keys piped in at once count as
+// typed ahead and are dropped at the cover, and the output shows the cover.
+TEST(ProgramOverPipes, KeysPipedInAtOnceCaptureTheCover) {
+  PipeRun run = runOverPipes({QUORVALIS_PATH}, {"TERM", "COLORTERM", "QUORVALIS_COLOR"}, "E\x1bI");
+  EXPECT_EQ(run.status, 0);
+  Emulator e(30, 80);
+  e.feed(run.output);
+  EXPECT_EQ(e.differences(cover(), con::ColourMode::Ansi16, false), "");
 }
 
 }  // namespace

@@ -81,6 +81,30 @@ TEST(TerminalSettings, AnAnswerThatKeepsTheColourAsSet) {
   }
 }
 
+TEST(TerminalSettings, ATerminalThatShowsNoColourUnlessTold) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    bool onTerminal;
+    bool refused;
+  };
+  const Case cases[] = {
+      {{{"TERM", "dumb"}}, true, true},
+      {{{"TERM", "dumb"}}, false, true},
+      {{}, true, true},
+      {{{"TERM", ""}}, true, true},
+      {{}, false, false},
+      {{{"TERM", "dumb"}, {"QUORVALIS_COLOR", "16"}}, true, false},
+      {{{"QUORVALIS_COLOR", "256"}}, true, false},
+      {{{"TERM", "dumb"}, {"QUORVALIS_COLOR", "lots"}}, true, true},
+      {{{"TERM", "vt100"}}, true, false},
+  };
+  for (const Case& c : cases) {
+    environment = c.env;
+    EXPECT_EQ(con::terminalShowsNoColour(lookUp, c.onTerminal), c.refused)
+        << (c.env.count("TERM") ? c.env.at("TERM") : "no TERM") << (c.onTerminal ? " on a terminal" : "");
+  }
+}
+
 TEST(TerminalSettings, CharsetDelayAndTerminalQuirks) {
   con::TerminalSettings plain = settingsFor({{"TERM", "xterm"}});
   EXPECT_EQ(plain.render.charset, con::Charset::Utf8);
