@@ -39,6 +39,23 @@ std::string firstDifference(const std::string& before, const std::string& after)
   return "the dumps differ in length\n";
 }
 
+// Waits until the terminal shows what the dump held, every cell and the cursor.
+::testing::AssertionResult showsAgain(PtySession& s, const std::string& before) {
+  if (s.waitFor([&] { return s.emulator().dump(25, 80) == before; }, kLivenessMs))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << firstDifference(before, s.emulator().dump(25, 80))
+                                       << s.emulator().allText();
+}
+
+// SIGTERM ends the reader, which leaves the terminal's mode as it was and no file.
+void endBySigterm(PtySession& s, const TempDir& dir) {
+  kill(s.program(), SIGTERM);
+  Ending e = s.waitForEnd(kLivenessMs);
+  ASSERT_TRUE(e.ended);
+  EXPECT_TRUE(sameMode(s.mode(), s.modeAtStart()));
+  EXPECT_TRUE(dir.entries().empty());
+}
+
 class ResizedInEveryState : public ::testing::TestWithParam<std::tuple<State, Size>> {};
 
 TEST_P(ResizedInEveryState, ComesBackExactlyAsItWas) {
@@ -59,14 +76,9 @@ TEST_P(ResizedInEveryState, ComesBackExactlyAsItWas) {
     ASSERT_TRUE(s.waitFor([&] { return unreadInput(s.program()) == 0; }, kLivenessMs)) << "the key was never read";
   }
   s.resize(25, 80);
-  ASSERT_TRUE(s.waitFor([&] { return s.emulator().dump(25, 80) == before; }, kLivenessMs))
-      << firstDifference(before, s.emulator().dump(25, 80)) << s.emulator().allText();
+  ASSERT_TRUE(showsAgain(s, before));
 
-  kill(s.program(), SIGTERM);
-  Ending e = s.waitForEnd(kLivenessMs);
-  ASSERT_TRUE(e.ended);
-  EXPECT_TRUE(sameMode(s.mode(), s.modeAtStart()));
-  EXPECT_TRUE(dir.entries().empty());
+  endBySigterm(s, dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, ResizedInEveryState,
@@ -96,14 +108,9 @@ TEST_P(RepaintedInEveryState, CtrlLPutsBackWhatAnotherProgramWroteOver) {
   ASSERT_NE(s.emulator().dump(25, 80), before);
 
   s.send("\x0c");
-  ASSERT_TRUE(s.waitFor([&] { return s.emulator().dump(25, 80) == before; }, kLivenessMs))
-      << firstDifference(before, s.emulator().dump(25, 80)) << s.emulator().allText();
+  ASSERT_TRUE(showsAgain(s, before));
 
-  kill(s.program(), SIGTERM);
-  Ending e = s.waitForEnd(kLivenessMs);
-  ASSERT_TRUE(e.ended);
-  EXPECT_TRUE(sameMode(s.mode(), s.modeAtStart()));
-  EXPECT_TRUE(dir.entries().empty());
+  endBySigterm(s, dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, RepaintedInEveryState, ::testing::ValuesIn(everyState()), stateName);

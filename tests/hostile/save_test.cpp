@@ -1,10 +1,11 @@
 // Saving an article, the whole program in a terminal, against the file
 // system's faults: a read-only directory, a read-only file, a name that is a
 // directory, a missing directory, /dev/full, a full disk (a file size limit),
-// and names of 59 and 60 characters. Each ends in a clear message or a
-// good file: the terminal shows what the same keys show on the scripted
-// console, the directory holds exactly the article or nothing that could
-// pass for it, and the reader goes on and ends with status 0.
+// and names of 59 and 60 characters; and a file that takes its time. Each
+// ends in a clear message or a good file: the terminal shows what the same
+// keys show on the scripted console, the directory holds exactly the
+// article or nothing that could pass for it, and the reader goes on and
+// ends with status 0.
 //
 // The tests run as root in CI, and a read-only directory does not stop
 // root: the reader is started as nobody for those cases (hostile_launch
