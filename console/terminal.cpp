@@ -124,7 +124,14 @@ struct termios rawMode(const struct termios& cooked) {
   return raw;
 }
 
-bool inForeground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
+// A background job of the terminal's session waits to be brought to the
+// foreground. A terminal that is not the controlling one of this session
+// (a pseudo-terminal a relay opened for the program) has no foreground to
+// wait for (ENOTTY): the program draws on it.
+bool inForeground(int fd) {
+  pid_t group = tcgetpgrp(fd);
+  return group < 0 || group == getpgrp();
+}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The door on standard input and output in a pseudo-terminal, as sshd or
-// a BBS running stdio doors starts it: the same screens as the reader, the
-// terminal's mode put back, a hang-up ending it; DOOR.SYS callers too.
+// a BBS running stdio doors starts it, or a relay on a pseudo-terminal
+// that is not the door's controlling one: the same screens as the reader,
+// the terminal's mode put back, a hang-up ending it; DOOR.SYS callers too.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -31,6 +32,17 @@ void walkPty(PtySession& s, const std::vector<Step>& steps, bool endsReader) {
 TEST(DoorInATerminal, ShowsWhatTheReaderShowsAndPutsTheTerminalBack) {
   PtySession s({doorPath(), "--stdio", "--charset", "utf8"}, kEnvironment, 26, 80);
   walkPty(s, {{" ", " "}, {" ", " "}, {"E", "E"}, {"\x1b", "\x1b"}, {"\x1bOP", kF1}, {" ", " "}, {"I", "I"}}, true);
+  Ending e = s.waitForEnd();
+  EXPECT_TRUE(e.ended && e.exited && e.status == 0) << e.status << " " << e.signal;
+  EXPECT_TRUE(sameMode(s.mode(), s.modeAtStart()));
+}
+
+// A relay that opens a pseudo-terminal for the door (socat's EXEC with
+// pty) leaves it without a controlling terminal: nothing to wait for, it
+// draws at once and answers every key.
+TEST(DoorInATerminal, DrawsOnATerminalThatIsNotItsControllingOne) {
+  PtySession s({doorPath(), "--stdio", "--charset", "utf8"}, kEnvironment, 26, 80, false);
+  walkPty(s, {{" ", " "}, {" ", " "}, {"E", "E"}, {"I", "I"}}, true);
   Ending e = s.waitForEnd();
   EXPECT_TRUE(e.ended && e.exited && e.status == 0) << e.status << " " << e.signal;
   EXPECT_TRUE(sameMode(s.mode(), s.modeAtStart()));

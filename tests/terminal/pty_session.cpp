@@ -64,12 +64,13 @@ bool readFully(int fd, void* data, std::size_t size, int timeoutMs) {
   return true;
 }
 
-// The leader: a session of its own on the terminal, the program in the
-// foreground group, then the program's end reported. Runs in the child of
-// fork, so it calls only what is safe there and ends with _exit.
-[[noreturn]] void lead(int slave, int report, char* const* argv, char* const* envp) {
+// The leader: a session of its own on the terminal (or, not controlling,
+// a session without one), the program in the foreground group, then the
+// program's end reported. Runs in the child of fork, so it calls only what
+// is safe there and ends with _exit.
+[[noreturn]] void lead(int slave, int report, char* const* argv, char* const* envp, bool controlling) {
   setsid();
-  ioctl(slave, TIOCSCTTY, 0);
+  if (controlling) ioctl(slave, TIOCSCTTY, 0);
   int go[2];
   if (pipe(go) != 0) _exit(120);
   pid_t program = fork();
@@ -87,7 +88,7 @@ bool readFully(int fd, void* data, std::size_t size, int timeoutMs) {
     _exit(127);
   }
   setpgid(program, program);
-  tcsetpgrp(slave, program);
+  if (controlling) tcsetpgrp(slave, program);
   signal(SIGHUP, SIG_IGN);  // the leader outlives a hang-up; the program meets it as end of input
   if (write(go[1], "g", 1) != 1) _exit(122);
   if (write(report, &program, sizeof program) != sizeof program) _exit(123);
@@ -105,7 +106,7 @@ bool readFully(int fd, void* data, std::size_t size, int timeoutMs) {
 }  // namespace
 
 PtySession::PtySession(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int rows,
-                       int columns)
+                       int columns, bool controlling)
     : emulator_(rows, columns) {
   struct winsize size {};
   size.ws_row = static_cast<unsigned short>(rows);
@@ -122,7 +123,7 @@ PtySession::PtySession(const std::vector<std::string>& argv, const std::vector<s
   if (leader_ == 0) {
     close(master_);
     close(report[0]);
-    lead(slave_, report[1], argp.data(), envp.data());
+    lead(slave_, report[1], argp.data(), envp.data(), controlling);
   }
   close(report[1]);
   report_ = report[0];

@@ -24,9 +24,12 @@ struct Ending {
 class PtySession {
  public:
   // Starts argv[0] with the environment of the test and the overrides
-  // ("NAME=value" sets, "NAME" alone removes), in a terminal of the given size.
+  // ("NAME=value" sets, "NAME" alone removes), in a terminal of the given
+  // size. Not controlling: the terminal is only the program's standard
+  // input and output, in a session without a controlling terminal, as a
+  // relay that opens a pseudo-terminal for a program starts it.
   PtySession(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int rows,
-             int columns);
+             int columns, bool controlling = true);
   ~PtySession();
 
   // Feeds the emulator with what arrived until the condition holds or the
