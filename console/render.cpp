@@ -167,15 +167,25 @@ void changePen(Renderer& r, int to, std::string& out) {
   s.pen = to;
 }
 
-// Cursor to a cell: within the row it stands on by column alone, else by
+// The bbs colours go with what the PC's own ANSI driver spoke: cursor
+// position and the four moves, erase screen and erase to the end of the
+// row, colours, save and restore. No column or erase-characters sequence,
+// and autowrap is never switched off, so nothing may rely on it.
+bool pcAnsiOnly(const Renderer& r) { return r.options.colours == ColourMode::AnsiBbs; }
+
+// Cursor to a cell: within the row it stands on by column alone (for the
+// PC's driver, forward or back from where it is known to stand), else by
 // row and column.
-void moveTo(Shown& s, int row, int column, std::string& out) {
+void moveTo(const Renderer& r, Shown& s, int row, int column, std::string& out) {
   if (s.row == row && s.column == column) return;
   Piece p;
   p.put("\x1b[", 2);
-  if (s.row == row) {
+  if (s.row == row && !pcAnsiOnly(r)) {
     p.number(column);
     p.put('G');
+  } else if (s.row == row && s.column > 0) {
+    p.number(column > s.column ? column - s.column : s.column - column);
+    p.put(column > s.column ? 'C' : 'D');
   } else {
     p.number(row);
     if (column > 1) {
@@ -208,13 +218,59 @@ struct RowPass {
   }
 };
 
+// For the PC's driver, the bottom-right cell: a glyph written there
+// scrolls the screen on a terminal that wraps at once, and autowrap cannot
+// be switched off. So the cell is erased in its background instead; its
+// glyph is not shown, except that a full block in one of the eight dim
+// colours, not blinking, is that colour's blank. It counts as drawn, so it
+// is not sent again.
+void eraseBottomRight(Renderer& r, Cell cell, std::string& out) {
+  Shown& s = r.shown;
+  Cell blank{' ', cell.attribute};
+  if (cell.glyph == 0xDB && (cell.attribute & 0x88) == 0) blank.attribute = static_cast<uint8_t>((cell.attribute & 0x07) << 4);
+  moveTo(r, s, kRows, kColumns, out);
+  changePen(r, penFor(s.pen, blank), out);
+  out += "\x1b[K";
+  s.cells[kRows - 1][kColumns - 1] = cell;
+}
+
 void writeCell(Renderer& r, int row, int column, Cell cell, std::string& out) {
   Shown& s = r.shown;
-  moveTo(s, row, column, out);
+  if (pcAnsiOnly(r) && row == kRows && column == kColumns) {
+    eraseBottomRight(r, cell, out);
+    return;
+  }
+  moveTo(r, s, row, column, out);
   changePen(r, penFor(s.pen, cell), out);
   out.append(r.glyphBytes[cell.glyph], r.glyphLength[cell.glyph]);
   s.cells[row - 1][column - 1] = cell;
   s.column = column < kColumns && !r.untrustedAfter[cell.glyph] ? column + 1 : 0;
+  // After the last column a terminal that wraps at once stands on the next
+  // row, one that defers the wrap on this one.
+  if (column == kColumns && pcAnsiOnly(r)) s.row = 0;
+}
+
+// For the PC's driver, which erased only to the end of the row: blanks
+// from column to the end of the row in one background, erased at once when
+// more than two are to be written. Gives the column after the row, or 0
+// when nothing was erased.
+int eraseToRowEnd(RowPass& p, int column, std::string& out) {
+  Renderer& r = p.r;
+  Cell first = p.wanted.at(p.row, column);
+  if (!r.options.eraseInColour || !isBlank(first.glyph)) return 0;
+  int end = column;  // the last changed cell of the run
+  for (int c = column + 1; c <= kColumns; ++c) {
+    Cell cell = p.wanted.at(p.row, c);
+    if (!isBlank(cell.glyph) || background(cell.attribute) != background(first.attribute)) return 0;
+    if (p.changed(c)) end = c;
+  }
+  if (end - column + 1 < 3) return 0;
+  Shown& s = r.shown;
+  moveTo(r, s, p.row, column, out);
+  changePen(r, penFor(s.pen, first), out);
+  out += "\x1b[K";
+  for (int k = column; k <= kColumns; ++k) s.cells[p.row - 1][k - 1] = p.wanted.at(p.row, k);
+  return kColumns + 1;
 }
 
 // Blanks from column on in one background: erased at once when that is
@@ -222,6 +278,7 @@ void writeCell(Renderer& r, int row, int column, Cell cell, std::string& out) {
 // run was not erased.
 int eraseBlankRun(RowPass& p, int column, std::string& out) {
   Renderer& r = p.r;
+  if (pcAnsiOnly(r)) return eraseToRowEnd(p, column, out);
   Cell first = p.wanted.at(p.row, column);
   if (!r.options.eraseInColour || !isBlank(first.glyph)) return 0;
   int end = column;  // the last changed cell of the run
@@ -237,7 +294,7 @@ int eraseBlankRun(RowPass& p, int column, std::string& out) {
   int cost = 3 + digitCount(count) + (moreAfter ? moveCost(end + 1) : 0);
   if (cost >= count) return 0;
   Shown& s = r.shown;
-  moveTo(s, p.row, column, out);
+  moveTo(r, s, p.row, column, out);
   changePen(r, penFor(s.pen, first), out);
   Piece e;
   e.put("\x1b[", 2);
@@ -345,15 +402,20 @@ void render(Renderer& r, const Grid& wanted, std::string& out) {
     s.row = s.column = 0;
   }
   for (int row = 1; row <= kRows; ++row) renderRow(r, wanted, row, all, out);
-  moveTo(s, wanted.row, wanted.column, out);
+  moveTo(r, s, wanted.row, wanted.column, out);
   s.valid = true;
 }
 
-void enterSequence(std::string& out) { out += "\x1b[?7l"; }
+void enterSequence(std::string& out, ColourMode colours) {
+  if (colours != ColourMode::AnsiBbs) out += "\x1b[?7l";
+}
 
-void leaveSequence(std::string& out) {
+void leaveSequence(std::string& out, ColourMode colours) {
   Piece p;
-  p.put("\x1b[0m\x1b[?7h\x1b[", 11);
+  if (colours == ColourMode::AnsiBbs)
+    p.put("\x1b[0m\x1b[", 6);
+  else
+    p.put("\x1b[0m\x1b[?7h\x1b[", 11);
   p.number(kRows);
   p.put("H\r\n", 3);
   p.appendTo(out);

@@ -13,6 +13,15 @@
 // The console's screen stands at the terminal's top-left corner. The
 // terminal is driven with autowrap off (see enterSequence), so a glyph drawn
 // wider than one cell can never wrap a row or scroll the screen.
+//
+// The bbs colours (AnsiBbs) go with what the PC's own ANSI driver spoke,
+// for BBS terminals that know no more: cursor position and the four cursor
+// moves, erase screen, erase to the end of the row, colours. Autowrap stays
+// as the terminal has it, on, and the cursor is placed again after the
+// last column, whether the terminal wrapped at once or defers the wrap.
+// The bottom-right cell is never written, since a glyph there scrolls a
+// terminal that wraps at once: it is erased in its background, and its
+// glyph does not show (a full block in a dim colour shows as that colour).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -65,12 +74,13 @@ void invalidate(Renderer& renderer);
 // cursor at the grid's cursor; appends nothing when it already does.
 void render(Renderer& renderer, const Grid& wanted, std::string& out);
 
-// Sent once when the program takes the terminal: autowrap off.
-void enterSequence(std::string& out);
+// Sent once when the program takes the terminal: autowrap off (nothing for
+// the bbs colours, which leave autowrap alone).
+void enterSequence(std::string& out, ColourMode colours = ColourMode::Direct);
 // Sent on the way out: colours and autowrap as a terminal starts, the
 // cursor at the start of the row below the screen, so that the last screen
 // stays in view with the shell's prompt under it.
-void leaveSequence(std::string& out);
+void leaveSequence(std::string& out, ColourMode colours = ColourMode::Direct);
 // Shown instead of the screen while the terminal is smaller than 80 by 25:
 // the size needed and the size seen, fitted to the width there is.
 void tooSmallMessage(int columns, int rows, std::string& out);

@@ -164,7 +164,7 @@ void TerminalBackend::start() {
   terminal_ = isatty(inFd_) && isatty(outFd_);
   reach.outFd = outFd_;
   std::string leave;
-  leaveSequence(leave);
+  leaveSequence(leave, settings_.render.colours);
   reach.leaveLength = static_cast<int>(leave.copy(reach.leave, sizeof reach.leave));
   int wakePipe[2];
   if (pipe(wakePipe) == 0) {
@@ -198,7 +198,7 @@ void TerminalBackend::start() {
     sendAsIs(offer.data(), offer.size());
   }
   std::string enter;
-  enterSequence(enter);
+  enterSequence(enter, settings_.render.colours);
   send(enter);
 }
 
@@ -223,7 +223,7 @@ void TerminalBackend::handleSignals() {
     struct termios raw = rawMode(reach.saved);
     tcsetattr(reach.ttyFd, TCSANOW, &raw);
     std::string enter;
-    enterSequence(enter);
+    enterSequence(enter, settings_.render.colours);
     send(enter);
   }
   if (retake || resized) {

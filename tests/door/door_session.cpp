@@ -133,8 +133,7 @@ std::vector<std::string> TempFolder::names() const {
   return out;
 }
 
-// One row more than the screen: the row the cursor goes to on the way out.
-DoorSession::DoorSession(const DoorStart& start) : cp437_(start.screenIsCp437), emulator_(26, 80) {
+DoorSession::DoorSession(const DoorStart& start) : cp437_(start.screenIsCp437), emulator_(start.screenRows, 80) {
   int pair[2], errPipe[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0 || pipe(errPipe) != 0) return;
   if (start.smallSocket) {
@@ -208,6 +207,7 @@ void DoorSession::pump(int timeoutMs) {
   received_ += bytes;
   std::string data, replies;
   con::telnetInput(telnet_, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), data, replies);
+  terminalBytes_ += data;
   emulator_.feed(cp437_ ? cp437ToUtf8(data) : data);
 }
 

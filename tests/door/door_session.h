@@ -62,6 +62,7 @@ struct DoorStart {
   std::string inputFrom;               // standard input from this file (/dev/zero), standard output the socket
   bool flooded = false;                // the caller's side sends zero bytes as fast as the socket takes them
   long fileLimit = 0;                  // when set, no file may grow past this many bytes (SIGXFSZ at its default)
+  int screenRows = 26;                 // the test's terminal: one row below the screen, for the way out
 };
 
 // A door on the socket with these options and this DOOR32.SYS (empty: none).
@@ -88,6 +89,7 @@ class DoorSession {
 
   Emulator& emulator() { return emulator_; }
   const std::string& received() const { return received_; }  // as sent, telnet included
+  const std::string& terminalBytes() const { return terminalBytes_; }  // what the terminal got: telnet taken out
   std::string errors();                                       // the door's standard error
   const TempFolder& folder() const { return folder_; }
   pid_t pid() const { return pid_; }
@@ -102,6 +104,7 @@ class DoorSession {
   bool cp437_ = true;
   Emulator emulator_;
   std::string received_;
+  std::string terminalBytes_;
   std::string errorText_;
   con::TelnetFilter telnet_;  // the BBS's side of the connection
   Ending ending_;

@@ -20,6 +20,7 @@
 #include "shell/shell.h"
 #include "tests/door/door_session.h"
 #include "tests/door/door_walk.h"
+#include "tests/door/pc_terminal.h"
 
 namespace {
 
@@ -51,6 +52,47 @@ TEST(DoorOnBbsSocket, SpeaksCodePage437ByDefault) {
   expectCleanEnd(door);
   EXPECT_EQ(door.received().find("\xe2\x95"), std::string::npos) << "box drawing sent as UTF-8";
   EXPECT_NE(door.received().find('\xdb'), std::string::npos) << "no full block as the PC's byte";
+}
+
+// Everything the door sends in its default colours, through a walk of
+// every kind of screen and pop-up: only what the PC's ANSI driver knew,
+// with autowrap left on. At every step the emulator (25 rows, the wrap
+// deferred) and a terminal of the PC's driver alone (the wrap at once)
+// show what the reader shows, and neither scrolled.
+TEST(DoorOnBbsSocket, SpeaksOnlyWhatThePcsAnsiDriverKnew) {
+  DoorStart start = onSocket(door32(), {}, true);
+  start.screenRows = 25;
+  DoorSession door(start);
+  const std::vector<Step> steps = {
+      {" ", " "}, {" ", " "}, {"\x1bOP", kF1}, {"x", "x"}, {"E", "E"}, {"\x1bOP", kF1}, {" ", " "},
+      {"A", "A"}, {"D", "D"}, {"D", "D"}, {"\x1b[V", kPgUp}, {"\x1b[12~", kF2}, {"k", "k"}, {"\x1b", "\x1b"},
+      {"R", "R"}, {"B", "B"}, {"A", "A"}, {" ", " "}, {"R", "R"}, {"F", "F"}, {"A", "A"}, {"C", "C"},
+      {" ", " "}, {"R", "R"}, {"R", "R"}, {"N", "N"}, {"D", "D"}, {"\x1b", "\x1b"}, {"Q", "Q"}, {" ", " "},
+      {" ", " "},
+  };
+  std::vector<con::Grid> want = readerScreens(steps, true);
+  ASSERT_EQ(want.size(), steps.size() + 1);
+  std::vector<std::size_t> shownAt;  // how much the terminal had got when it showed each screen
+  for (std::size_t i = 0; i <= steps.size(); ++i) {
+    con::Grid grid = asCp437TerminalShows(want[i]);
+    bool same = door.waitFor([&] { return door.emulator().differences(grid, con::ColourMode::AnsiBbs).empty(); });
+    ASSERT_TRUE(same) << "before step " << i << ":\n" << door.emulator().differences(grid, con::ColourMode::AnsiBbs);
+    shownAt.push_back(door.terminalBytes().size());
+    if (i < steps.size()) door.sendRaw(steps[i].typed);
+  }
+  door.type(" ");  // the last closing screen, and the way out
+  expectCleanEnd(door);
+
+  PcTerminal pc(false);
+  std::size_t fed = 0;
+  for (std::size_t i = 0; i < shownAt.size(); ++i) {
+    pc.feed(door.terminalBytes().substr(fed, shownAt[i] - fed));
+    fed = shownAt[i];
+    EXPECT_EQ(pc.differences(asCp437TerminalShows(want[i])), "") << "before step " << i;
+  }
+  EXPECT_EQ(pc.scrolls(), 0);
+  pc.feed(door.terminalBytes().substr(fed));
+  EXPECT_EQ(pc.unknown(), "");
 }
 
 TEST(DoorOnBbsSocket, DrawsInTheColoursItIsToldToUse) {
