@@ -427,10 +427,13 @@ void tooSmallMessage(int columns, int rows, std::string& out) {
                      " rows. Please make the window larger; Ctrl-C leaves.";
   int width = columns < 1 ? 1 : columns;
   out += "\x1b[0m\x1b[H\x1b[2J";
-  int line = 1;
+  int line = 1, lines = rows < 1 ? 1 : rows;
   std::size_t at = 0;
-  while (at < text.size() && line <= (rows < 1 ? 1 : rows)) {
-    std::size_t end = at + static_cast<std::size_t>(width);
+  while (at < text.size() && line <= lines) {
+    // The last row stops short of the last column: a glyph there scrolls a
+    // terminal that wraps at once.
+    int room = line == lines && width > 1 ? width - 1 : width;
+    std::size_t end = at + static_cast<std::size_t>(room);
     if (end < text.size()) {
       std::size_t space = text.rfind(' ', end);
       if (space != std::string::npos && space > at) end = space;

@@ -7,7 +7,7 @@ using namespace telnet;
 
 // What the program does for the caller, and lets the caller do.
 bool weOffer(unsigned char option) { return option == OPT_BINARY || option == OPT_ECHO || option == OPT_SGA; }
-bool weAccept(unsigned char option) { return option == OPT_BINARY || option == OPT_SGA; }
+bool weAccept(unsigned char option) { return option == OPT_BINARY || option == OPT_SGA || option == OPT_NAWS; }
 
 void say(std::string& out, unsigned char verb, unsigned char option) {
   out += static_cast<char>(IAC);
@@ -36,6 +36,22 @@ void answer(TelnetFilter& f, unsigned char verb, unsigned char option, std::stri
   }
 }
 
+// The end of a subnegotiation: a window size report is the option and
+// four bytes, width and height high byte first.
+void endSubnegotiation(TelnetFilter& f) {
+  if (f.subLength != 5 || f.sub[0] != OPT_NAWS) return;
+  f.windowColumns = f.sub[1] * 256 + f.sub[2];
+  f.windowRows = f.sub[3] * 256 + f.sub[4];
+  f.windowReported = true;
+}
+
+// The bytes past the first five are only counted (a longer one is not a
+// size report).
+void keepSubnegotiationByte(TelnetFilter& f, unsigned char b) {
+  if (f.subLength < sizeof f.sub) f.sub[f.subLength] = b;
+  if (f.subLength < 255) ++f.subLength;
+}
+
 }  // namespace
 
 void telnetInput(TelnetFilter& f, const unsigned char* bytes, std::size_t length, std::string& data,
@@ -59,6 +75,7 @@ void telnetInput(TelnetFilter& f, const unsigned char* bytes, std::size_t length
           f.state = State::Option;
         } else {
           f.state = b == SB ? State::Subnegotiation : State::Data;  // any other command has no argument
+          f.subLength = 0;
         }
         break;
       case State::Option:
@@ -66,10 +83,19 @@ void telnetInput(TelnetFilter& f, const unsigned char* bytes, std::size_t length
         f.state = State::Data;
         break;
       case State::Subnegotiation:
-        if (b == IAC) f.state = State::SubnegotiationCommand;
+        if (b == IAC)
+          f.state = State::SubnegotiationCommand;
+        else
+          keepSubnegotiationByte(f, b);
         break;
       case State::SubnegotiationCommand:
-        f.state = b == SE ? State::Data : State::Subnegotiation;
+        if (b == SE) {
+          endSubnegotiation(f);
+          f.state = State::Data;
+        } else {
+          if (b == IAC) keepSubnegotiationByte(f, b);
+          f.state = State::Subnegotiation;
+        }
         break;
     }
   }
@@ -80,7 +106,7 @@ void telnetOpening(TelnetFilter& f, std::string& out) {
     say(out, WILL, option);
     f.ours[option] = TelnetFilter::Side::Offered;
   }
-  for (unsigned char option : {OPT_SGA, OPT_BINARY}) {
+  for (unsigned char option : {OPT_SGA, OPT_BINARY, OPT_NAWS}) {
     say(out, DO, option);
     f.theirs[option] = TelnetFilter::Side::Offered;
   }

@@ -10,10 +10,13 @@
 // A program behind a BBS gets a connection whose options the BBS already
 // agreed on, and only strips. A program that owns the connection (started
 // by inetd on a telnet port) answers: it offers to echo and to suppress
-// go-ahead (character at a time) and to send 8-bit data, accepts the
-// caller's go-ahead suppression and 8-bit data, and refuses every other
-// option. A request for what already holds is not answered, so two
-// parties can never loop.
+// go-ahead (character at a time) and to send 8-bit data, asks for the
+// caller's window size, accepts the caller's go-ahead suppression, 8-bit
+// data and window size, and refuses every other option. A request for what
+// already holds is not answered, so two parties can never loop.
+//
+// Either way a report of the caller's window size (a NAWS subnegotiation)
+// is kept for the program to read.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +26,7 @@ namespace con {
 
 namespace telnet {
 constexpr unsigned char IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240;
-constexpr unsigned char OPT_BINARY = 0, OPT_ECHO = 1, OPT_SGA = 3;
+constexpr unsigned char OPT_BINARY = 0, OPT_ECHO = 1, OPT_SGA = 3, OPT_NAWS = 31;
 }  // namespace telnet
 
 struct TelnetFilter {
@@ -36,6 +39,16 @@ struct TelnetFilter {
   enum class Side : uint8_t { Off, On, Offered };
   Side ours[256] = {};
   Side theirs[256] = {};
+  // The subnegotiation being read (IAC IAC as one byte), as far as a
+  // window size report goes.
+  unsigned char sub[5] = {};
+  uint8_t subLength = 0;
+  // The caller's window as its last report gave it: 0 until one came, and
+  // 0 for a side the caller does not know. reported is set by each report
+  // and left for the program to clear.
+  int windowColumns = 0;
+  int windowRows = 0;
+  bool windowReported = false;
 };
 
 // Splits what arrived into data and commands; replies are appended only
@@ -44,8 +57,8 @@ void telnetInput(TelnetFilter& filter, const unsigned char* bytes, std::size_t l
                  std::string& replies);
 
 // The offer made when the connection opens: will echo, will suppress
-// go-ahead, will and do 8-bit data. Remembered, so the caller's agreement
-// is not answered again.
+// go-ahead, will and do 8-bit data, do report the window size. Remembered,
+// so the caller's agreement is not answered again.
 void telnetOpening(TelnetFilter& filter, std::string& out);
 
 // Appends the data for the connection: every byte 255 doubled.

@@ -202,14 +202,41 @@ void TerminalBackend::start() {
   send(enter);
 }
 
+// Over telnet the caller's window is what the caller reported (a terminal
+// the connection passes through is not the caller's); a size not known is
+// taken as the screen's.
 void TerminalBackend::querySize() {
   columns_ = kColumns, rows_ = kRows;
   struct winsize size {};
-  if (terminal_ && (ioctl(outFd_, TIOCGWINSZ, &size) == 0 || ioctl(inFd_, TIOCGWINSZ, &size) == 0) &&
-      size.ws_col > 0 && size.ws_row > 0) {
+  if (settings_.telnet) {
+    if (telnet_.windowColumns > 0) columns_ = telnet_.windowColumns;
+    if (telnet_.windowRows > 0) rows_ = telnet_.windowRows;
+  } else if (terminal_ && (ioctl(outFd_, TIOCGWINSZ, &size) == 0 || ioctl(inFd_, TIOCGWINSZ, &size) == 0) &&
+             size.ws_col > 0 && size.ws_row > 0) {
     columns_ = size.ws_col, rows_ = size.ws_row;
   }
   tooSmall_ = columns_ < kColumns || rows_ < kRows;
+}
+
+// The caller reported its window: like a resize, a size that changed is
+// redrawn whole (or gets the message).
+void TerminalBackend::takeReportedSize() {
+  telnet_.windowReported = false;
+  int columns = columns_, rows = rows_;
+  querySize();
+  if (columns == columns_ && rows == rows_) return;
+  invalidate(renderer_);
+  messageShown_ = false;
+}
+
+// Keys typed while only the message shows are dropped, but Ctrl-C, which
+// the message offers: on a terminal it is a signal, over a connection it
+// arrives as a key, and ends the program the same way.
+void TerminalBackend::dropUnseenKeys() {
+  bool leave = keys_.find('\x03', next_) != std::string::npos;
+  keys_.clear();
+  next_ = 0;
+  if (leave) finish(0);
 }
 
 // After a resize or a stop the terminal may show anything: take it again
@@ -291,6 +318,7 @@ std::size_t TerminalBackend::readFiltered(std::string& data) {
     std::string replies;
     telnetInput(telnet_, buffer, static_cast<std::size_t>(n), data, replies);
     if (!replies.empty()) sendAsIs(replies.data(), replies.size());
+    if (telnet_.windowReported) takeReportedSize();
   } else if (n > 0) {
     data.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -420,7 +448,7 @@ int TerminalBackend::readKey(Console& console) {
     if (!terminal_ || inForeground(inFd_)) present(console);  // a background job draws nothing
     waitForInput(msToWait());
     lookedSinceWait_ = false;
-    if (tooSmall_) keys_.clear();  // typed without a screen to see: dropped
+    if (tooSmall_) dropUnseenKeys();
   }
   unsigned char key = static_cast<unsigned char>(keys_[next_++]);
   scanCodeNext_ = !scanCodeNext_ && key == 0;
@@ -448,7 +476,7 @@ bool TerminalBackend::keyWaiting(Console&) {
   noteElapsedTime();
   std::size_t taken = readable ? readInput() : 0;
   unreadBudget_ = readable && taken < unreadBudget_ ? unreadBudget_ - taken : 0;
-  if (tooSmall_) keys_.clear(), next_ = 0;
+  if (tooSmall_) dropUnseenKeys();
   return haveKey();
 }
 

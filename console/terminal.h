@@ -6,6 +6,8 @@
 // signals), checks its size, redraws on SIGWINCH and restores the mode on
 // every way out. Otherwise (pipes, a socket) it draws and decodes keys the
 // same way over the descriptors as they are, for a screen of 80 by 25.
+// Over telnet the size is the one the caller reports (80 by 25 until it
+// does), and a new report is taken as a resize.
 //
 // Before every blocking key read, and before a file operation that may take
 // a while (show), it brings the terminal up to date with the console's grid
@@ -112,6 +114,8 @@ class TerminalBackend : public Backend {
                           bool keepKeys);
   void askColours();
   void querySize();
+  void takeReportedSize();
+  void dropUnseenKeys();
   void present(Console& console);
   void waitForInput(int timeoutMs);
   std::size_t readInput();

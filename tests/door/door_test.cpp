@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -149,7 +150,8 @@ TEST(DoorOnBbsSocket, TakesTelnetCommandsOutOfTheKeysAndDoublesEvery255) {
 }
 
 // inetd or systemd on a telnet port: the door owns the connection, offers
-// echo and character at a time, and answers the caller's requests.
+// echo and character at a time, asks for the window size, and answers the
+// caller's requests.
 TEST(DoorOnStdio, OwnsATelnetConnectionUnderInetd) {
   DoorStart start = onSocket("", {"--stdio", "--telnet"}, true);
   start.socketOnStdio = true;
@@ -158,18 +160,94 @@ TEST(DoorOnStdio, OwnsATelnetConnectionUnderInetd) {
   auto said = [](unsigned char verb, unsigned char option) {
     return std::string{static_cast<char>(IAC), static_cast<char>(verb), static_cast<char>(option)};
   };
-  ASSERT_TRUE(door.waitFor([&] { return door.received().size() > 15; }));
-  EXPECT_EQ(door.received().substr(0, 15),
-            said(WILL, OPT_ECHO) + said(WILL, OPT_SGA) + said(WILL, OPT_BINARY) + said(DO, OPT_SGA) + said(DO, OPT_BINARY));
+  ASSERT_TRUE(door.waitFor([&] { return door.received().size() > 18; }));
+  EXPECT_EQ(door.received().substr(0, 18), said(WILL, OPT_ECHO) + said(WILL, OPT_SGA) + said(WILL, OPT_BINARY) +
+                                               said(DO, OPT_SGA) + said(DO, OPT_BINARY) + said(DO, OPT_NAWS));
   std::size_t before = door.received().size();
-  door.sendRaw(said(DO, OPT_ECHO) + said(DO, OPT_SGA) + said(WILL, 31) + said(DO, 24));
-  ASSERT_TRUE(door.waitFor([&] {
-    return door.received().find(said(DONT, 31), before) != std::string::npos &&
-           door.received().find(said(WONT, 24), before) != std::string::npos;
-  }));
+  door.sendRaw(said(DO, OPT_ECHO) + said(DO, OPT_SGA) + said(WILL, OPT_NAWS) + said(DO, 24));
+  ASSERT_TRUE(door.waitFor([&] { return door.received().find(said(WONT, 24), before) != std::string::npos; }));
   EXPECT_EQ(door.received().find(said(WILL, OPT_ECHO), before), std::string::npos) << "agreement answered again";
+  EXPECT_EQ(door.received().find(said(DONT, OPT_NAWS), before), std::string::npos) << "the window size refused";
   walk(door, {{" ", " "}, {" ", " "}, {"I", "I"}}, true, true, true);
   expectCleanEnd(door);
+}
+
+std::string windowReport(int columns, int rows) {
+  using namespace con::telnet;
+  return std::string{static_cast<char>(IAC), static_cast<char>(SB), static_cast<char>(OPT_NAWS),
+                     static_cast<char>(columns >> 8), static_cast<char>(columns & 255), static_cast<char>(rows >> 8),
+                     static_cast<char>(rows & 255), static_cast<char>(IAC), static_cast<char>(SE)};
+}
+
+// The door's telnet connection under inetd, its terminal in the caller's
+// window size.
+DoorStart telnetCaller() {
+  DoorStart start = onSocket("", {"--stdio", "--telnet"}, true);
+  start.socketOnStdio = true;
+  return start;
+}
+
+// The emulator's rows joined, trimmed, so that a message wrapped to the
+// window reads as one text.
+std::string shownText(Emulator& e) {
+  std::string text, row;
+  std::istringstream rows(e.allText());
+  while (std::getline(rows, row)) {
+    std::size_t end = row.find_last_not_of(' ');
+    if (end != std::string::npos) text += row.substr(0, end + 1) + " ";
+  }
+  return text;
+}
+
+// A caller whose window is smaller than the screen is told so, in its
+// window, with both sizes, until it reports a window large enough; then
+// the screen is drawn whole. Ctrl-C, which the message offers, leaves.
+TEST(DoorOnStdio, TellsATelnetCallerWhoseWindowIsTooSmallAndDrawsWhenItGrows) {
+  using namespace con::telnet;
+  DoorSession door(telnetCaller());
+  const std::string will{static_cast<char>(IAC), static_cast<char>(WILL), static_cast<char>(OPT_NAWS)};
+  ASSERT_TRUE(door.waitFor([&] { return door.received().find(std::string("\xff\xfd\x1f")) != std::string::npos; }));
+  door.emulator().resize(23, 70);
+  door.sendRaw(will + windowReport(70, 23));
+  ASSERT_TRUE(door.waitFor([&] {
+    return shownText(door.emulator()).find("This one has 70 columns and 23 rows.") != std::string::npos;
+  })) << door.emulator().allText();
+  EXPECT_EQ(door.emulator().rowText(1).substr(0, 18), "Quorvalis Magazine");
+
+  door.emulator().resize(26, 80);
+  door.sendRaw(windowReport(80, 25));
+  walk(door, {{" ", " "}}, true, true);  // the cover whole, and it takes keys again
+
+  door.emulator().resize(24, 120);
+  door.sendRaw(windowReport(120, 24));
+  ASSERT_TRUE(door.waitFor([&] {
+    return shownText(door.emulator()).find("This one has 120 columns and 24 rows.") != std::string::npos;
+  })) << door.emulator().allText();
+  door.type("\x03");
+  expectCleanEnd(door);
+}
+
+// A caller that does not report its window, or reports it as unknown, or
+// larger, is drawn for as on a screen of 80 by 25.
+TEST(DoorOnStdio, TakesATelnetCallerWithoutASmallWindowAs80By25) {
+  using namespace con::telnet;
+  auto said = [](unsigned char verb) {
+    return std::string{static_cast<char>(IAC), static_cast<char>(verb), static_cast<char>(OPT_NAWS)};
+  };
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"never answers", ""},
+      {"refuses", said(WONT)},
+      {"knows neither side", said(WILL) + windowReport(0, 0)},
+      {"has a larger window", said(WILL) + windowReport(132, 43)},
+  };
+  for (const auto& [what, answer] : cases) {
+    SCOPED_TRACE(what);
+    DoorSession door(telnetCaller());
+    ASSERT_TRUE(door.waitFor([&] { return door.received().find(std::string("\xff\xfd\x1f")) != std::string::npos; }));
+    door.sendRaw(answer);
+    walk(door, {{" ", " "}, {" ", " "}, {"I", "I"}}, true, true, true);
+    expectCleanEnd(door);
+  }
 }
 
 // The UTF-8 probe: the door asks where the cursor went after one

@@ -1,6 +1,7 @@
 // The telnet filter: commands out of the input, whole and one byte at a
 // time; 255 doubled on the way out; the answers of a program that owns the
-// connection, never one for a request that changes nothing.
+// connection, never one for a request that changes nothing; the caller's
+// window size as it reports it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -78,8 +79,10 @@ TEST(TelnetAnswers, AgreeOrRefuseOnceAndNeverLoop) {
   const std::vector<AnswerCase> cases = {
       {"agreement to the offer is not answered",
        bytes({IAC, DO, OPT_ECHO, IAC, DO, OPT_SGA, IAC, DO, OPT_BINARY, IAC, WILL, OPT_SGA, IAC, WILL, OPT_BINARY}), ""},
-      {"window size and terminal type are refused", bytes({IAC, WILL, 31, IAC, WILL, 24}),
-       bytes({IAC, DONT, 31, IAC, DONT, 24})},
+      {"window size agreed to as asked, terminal type refused", bytes({IAC, WILL, OPT_NAWS, IAC, WILL, 24}),
+       bytes({IAC, DONT, 24})},
+      {"window size refused by the caller, then offered after all",
+       bytes({IAC, WONT, OPT_NAWS, IAC, WILL, OPT_NAWS}), bytes({IAC, DO, OPT_NAWS})},
       {"an option we do not do is refused", bytes({IAC, DO, 34}), bytes({IAC, WONT, 34})},
       {"a refusal of the offer is not answered", bytes({IAC, DONT, OPT_ECHO, IAC, WONT, OPT_SGA}), ""},
       {"switching echo off after agreeing is agreed to", bytes({IAC, DO, OPT_ECHO, IAC, DONT, OPT_ECHO}),
@@ -97,10 +100,48 @@ TEST(TelnetAnswers, AgreeOrRefuseOnceAndNeverLoop) {
       f.answers = true;
       std::string offer;
       con::telnetOpening(f, offer);
-      EXPECT_EQ(offer, bytes({IAC, WILL, OPT_ECHO, IAC, WILL, OPT_SGA, IAC, WILL, OPT_BINARY, IAC, DO, OPT_SGA, IAC, DO, OPT_BINARY}));
+      EXPECT_EQ(offer, bytes({IAC, WILL, OPT_ECHO, IAC, WILL, OPT_SGA, IAC, WILL, OPT_BINARY, IAC, DO, OPT_SGA, IAC, DO,
+                              OPT_BINARY, IAC, DO, OPT_NAWS}));
       Filtered got = filter(f, c.in + "K", pieces);
       EXPECT_EQ(got.replies, c.replies) << c.what << (pieces ? " (one byte at a time)" : "");
       EXPECT_EQ(got.data, "K") << c.what;
+    }
+  }
+}
+
+struct WindowCase {
+  const char* what;
+  std::string in;
+  bool reported;
+  int columns, rows;
+};
+
+// A report is kept whether or not the filter answers, and whatever cuts
+// it; one that is not four bytes of size changes nothing.
+TEST(TelnetWindowSize, IsTakenFromEachReport) {
+  const std::vector<WindowCase> cases = {
+      {"70 by 23", bytes({IAC, SB, OPT_NAWS, 0, 70, 0, 23, IAC, SE}), true, 70, 23},
+      {"wide and tall", bytes({IAC, SB, OPT_NAWS, 1, 4, 0, 60, IAC, SE}), true, 260, 60},
+      {"a 255 doubled inside", bytes({IAC, SB, OPT_NAWS, 0, IAC, IAC, 0, 50, IAC, SE}), true, 255, 50},
+      {"a side not known", bytes({IAC, SB, OPT_NAWS, 0, 0, 0, 30, IAC, SE}), true, 0, 30},
+      {"the last of two", bytes({IAC, SB, OPT_NAWS, 0, 90, 0, 30, IAC, SE, IAC, SB, OPT_NAWS, 0, 40, 0, 20, IAC, SE}),
+       true, 40, 20},
+      {"too short", bytes({IAC, SB, OPT_NAWS, 0, 70, 0, IAC, SE}), false, 0, 0},
+      {"too long", bytes({IAC, SB, OPT_NAWS, 0, 70, 0, 23, 0, IAC, SE}), false, 0, 0},
+      {"another option's", bytes({IAC, SB, 24, 0, 70, 0, 23, IAC, SE}), false, 0, 0},
+  };
+  for (const WindowCase& c : cases) {
+    for (bool answers : {false, true}) {
+      for (bool pieces : {false, true}) {
+        con::TelnetFilter f;
+        f.answers = answers;
+        Filtered got = filter(f, "a" + c.in + "b", pieces);
+        std::string what = std::string(c.what) + (answers ? ", answering" : "") + (pieces ? ", in pieces" : "");
+        EXPECT_EQ(got.data, "ab") << what;
+        EXPECT_EQ(f.windowReported, c.reported) << what;
+        EXPECT_EQ(f.windowColumns, c.columns) << what;
+        EXPECT_EQ(f.windowRows, c.rows) << what;
+      }
     }
   }
 }
