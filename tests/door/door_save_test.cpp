@@ -1,5 +1,6 @@
 // F2 for a remote caller, through the door: the article saved into the
-// download folder under the caller's prefix and nowhere else; hostile names
+// download folder under the caller's prefix and nowhere else, a caller
+// without a drop file under the prefix the documents give; hostile names
 // refused in the save box with nothing written; a link planted in the
 // folder left alone; a long name held at 59 characters.
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,46 @@ TEST(DoorSave, WritesTheArticleIntoTheDownloadFolderUnderTheCallersPrefix) {
   EXPECT_EQ(run.downloads.names(), std::vector<std::string>{name});
   EXPECT_EQ(run.downloads.read(name), savedText(*editorsCorner.items[0].article));
   run.expectNothingOutside();
+}
+
+std::string sourceFile(const std::string& path) {
+  std::ifstream in(std::string(QUORVALIS_SOURCE_DIR) + "/" + path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A caller with no drop file (inetd, systemd, sshd): the node given by
+// --node names the files, and without one the door's process number does,
+// as the README, the man page and --help say.
+TEST(DoorSave, ACallerWithoutADropFileSavesUnderTheNodeOrTheProcessNumber) {
+  for (bool node : {true, false}) {
+    SCOPED_TRACE(node ? "--node 7" : "no node");
+    TempFolder downloads;
+    std::vector<std::string> options = {"--stdio", "--charset", "utf8", "--download-dir", downloads.path()};
+    if (node) options.insert(options.end(), {"--node", "7"});
+    DoorStart start = onSocket("", options, false);
+    start.socketOnStdio = true;
+    DoorSession door(start);
+    walk(door, kToArticle, false, false);
+    door.type("\x1b[12~");
+    ASSERT_TRUE(door.waitForText("Save this article as"));
+    door.type("april.txt\r");
+    std::string prefix = node ? "_node7" : "_caller" + std::to_string(door.pid());
+    ASSERT_TRUE(door.waitFor([&] { return !downloads.names().empty(); }));
+    EXPECT_EQ(downloads.names(), std::vector<std::string>{prefix + "-april.txt"});
+  }
+  DoorStart help = onSocket("", {"--help"}, false);
+  help.socketOnStdio = true;
+  DoorSession helpText(help);
+  helpText.waitForEnd();
+  const std::vector<std::pair<const char*, std::string>> documents = {
+      {"README.md", sourceFile("README.md")},
+      {"the man page", sourceFile("docs/quorvalis-door.1")},
+      {"--help", helpText.received()},
+  };
+  for (const auto& [name, text] : documents) {
+    EXPECT_NE(text.find("node"), std::string::npos) << name;
+    EXPECT_NE(text.find("process number"), std::string::npos) << name << " does not say what a caller without a node gets";
+  }
 }
 
 TEST(DoorSave, RefusesHostileNamesInTheSaveBoxAndWritesNothing) {
