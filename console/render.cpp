@@ -227,7 +227,8 @@ struct RowPass {
 void eraseBottomRight(Renderer& r, Cell cell, std::string& out) {
   Shown& s = r.shown;
   Cell blank{' ', cell.attribute};
-  if (cell.glyph == 0xDB && (cell.attribute & 0x88) == 0) blank.attribute = static_cast<uint8_t>((cell.attribute & 0x07) << 4);
+  bool dimBlock = cell.glyph == 0xDB && (cell.attribute & 0x88) == 0;
+  if (dimBlock) blank.attribute = static_cast<uint8_t>((cell.attribute & 0x07) << 4);
   moveTo(r, s, kRows, kColumns, out);
   changePen(r, penFor(s.pen, blank), out);
   out += "\x1b[K";

@@ -109,7 +109,8 @@ TEST(DoorSave, ACallerWithoutADropFileSavesUnderTheNodeOrTheProcessNumber) {
   };
   for (const auto& [name, text] : documents) {
     EXPECT_NE(text.find("node"), std::string::npos) << name;
-    EXPECT_NE(text.find("process number"), std::string::npos) << name << " does not say what a caller without a node gets";
+    EXPECT_NE(text.find("process number"), std::string::npos)
+        << name << " does not say what a caller without a node gets";
   }
 }
 

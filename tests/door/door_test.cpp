@@ -74,12 +74,14 @@ TEST(DoorOnBbsSocket, SpeaksOnlyWhatThePcsAnsiDriverKnew) {
   ASSERT_EQ(want.size(), steps.size() + 1);
   // Each key changes the screen: the next is typed only once the door has
   // taken this one (it drops keys typed while it draws).
-  for (std::size_t i = 0; i < steps.size(); ++i) ASSERT_FALSE(want[i] == want[i + 1]) << "step " << i << " changes nothing";
+  for (std::size_t i = 0; i < steps.size(); ++i)
+    ASSERT_FALSE(want[i] == want[i + 1]) << "step " << i << " changes nothing";
   std::vector<std::size_t> shownAt;  // how much the terminal had got when it showed each screen
   for (std::size_t i = 0; i <= steps.size(); ++i) {
     con::Grid grid = asCp437TerminalShows(want[i]);
     bool same = door.waitFor([&] { return door.emulator().differences(grid, con::ColourMode::AnsiBbs).empty(); });
-    ASSERT_TRUE(same) << "before step " << i << ":\n" << door.emulator().differences(grid, con::ColourMode::AnsiBbs) << door.emulator().allText();
+    ASSERT_TRUE(same) << "before step " << i << ":\n"
+                      << door.emulator().differences(grid, con::ColourMode::AnsiBbs) << door.emulator().allText();
     shownAt.push_back(door.terminalBytes().size());
     if (i < steps.size()) door.sendRaw(steps[i].typed);
   }
