@@ -181,7 +181,9 @@ int fputc(int byte, FILE* file) {
 
 int fclose(FILE* file) {
   showWhatWasDrawn();
-  forget(current().files, file);
+  Console& c = current();
+  if (c.backend) c.backend->fileWritten(fileno(file));
+  forget(c.files, file);
   bool failed = std::ferror(file) != 0;
   failed = std::fclose(file) != 0 || failed;
   return failed ? EOF : 0;

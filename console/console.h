@@ -40,6 +40,11 @@ class Backend {
   virtual void show(Console&) {}
   // Ends the program with the status, leaving the screen as it stands.
   [[noreturn]] virtual void exit(Console& console, int status) = 0;
+  // fclose is about to close a file the program wrote. When it is the
+  // screen itself (a terminal, or the backend's own output), what was
+  // written there landed on the screen behind the console's back: the
+  // backend must draw the next frame whole.
+  virtual void fileWritten(int) {}
 };
 
 // Opens a file for writing under its platform name; the console's fopen

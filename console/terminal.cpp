@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -262,6 +263,11 @@ void TerminalBackend::handleSignals() {
 
 void TerminalBackend::present(Console& console) {
   std::string out;
+  // The article's code page 437 bytes may have left a UTF-8 terminal inside
+  // a character, and some terminals keep that across line ends: one whole
+  // character (a no-break space) ends it before the screen is drawn whole.
+  if (overwritten_ && settings_.render.charset == Charset::Utf8) out += "\xc2\xa0";
+  overwritten_ = false;
   if (tooSmall_) {
     if (messageShown_) return;
     tooSmallMessage(columns_, rows_, out);
@@ -478,6 +484,19 @@ bool TerminalBackend::keyWaiting(Console&) {
   unreadBudget_ = readable && taken < unreadBudget_ ? unreadBudget_ - taken : 0;
   if (tooSmall_) dropUnseenKeys();
   return haveKey();
+}
+
+// A save to /dev/tty, /dev/stdout or the like scrolls the screen with the
+// article's text: the next frame is drawn whole.
+void TerminalBackend::fileWritten(int fd) {
+  struct stat file {}, out {};
+  bool isOutput = fstat(fd, &file) == 0 && fstat(outFd_, &out) == 0 && file.st_dev == out.st_dev &&
+                  file.st_ino == out.st_ino;
+  if (isOutput || isatty(fd)) {
+    invalidate(renderer_);
+    messageShown_ = false;
+    overwritten_ = true;
+  }
 }
 
 void TerminalBackend::exit(Console& console, int status) {

@@ -92,6 +92,7 @@ class TerminalBackend : public Backend {
   int readKey(Console& console) override;
   bool keyWaiting(Console& console) override;
   void show(Console& console) override;
+  void fileWritten(int fd) override;
   // Draws the last screen, restores the terminal and ends the process.
   [[noreturn]] void exit(Console& console, int status) override;
 
@@ -141,6 +142,7 @@ class TerminalBackend : public Backend {
   bool lookedSinceWait_ = false;  // keyWaiting has looked at the input since the last wait
   std::size_t unreadBudget_ = 0;  // how much more of the input keyWaiting may read before the next wait
   Renderer renderer_;
+  bool overwritten_ = false;  // a save wrote over the screen: the next frame is drawn whole
   bool tooSmall_ = false;
   bool messageShown_ = false;
   int columns_ = kColumns;

@@ -1,11 +1,12 @@
 // Saving an article, the whole program in a terminal, against the file
 // system's faults: a read-only directory, a read-only file, a name that is a
 // directory, a missing directory, /dev/full, a full disk (a file size limit),
-// and names of 59 and 60 characters; and a file that takes its time. Each
-// ends in a clear message or a good file: the terminal shows what the same
-// keys show on the scripted console, the directory holds exactly the
-// article or nothing that could pass for it, and the reader goes on and
-// ends with status 0.
+// the terminal itself (the article written over the screen, which must then
+// be drawn whole again), and names of 59 and 60 characters; and a file that
+// takes its time. Each ends in a clear message or a good file: the terminal
+// shows what the same keys show on the scripted console, the directory
+// holds exactly the article or nothing that could pass for it, and the
+// reader goes on and ends with status 0.
 //
 // The tests run as root in CI, and a read-only directory does not stop
 // root: the reader is started as nobody for those cases (hostile_launch
@@ -111,6 +112,7 @@ const SaveCase kCases[] = {
     {"full_disk", "article.txt", {"--file-limit", "100"}, nullptr, Outcome::CouldNotWrite, holdsNothing},
     {"full_disk_file_cannot_be_removed", "article.txt", {"--unprivileged", "--file-limit", "100"},
      writableFileInReadOnlyDirectory, Outcome::CouldNotWrite, noPartialArticle},
+    {"the_terminal_itself", "/dev/tty", {}, nullptr, Outcome::Saved, holdsNothing},
     {"name_of_59_characters", kName59, {}, nullptr, Outcome::Saved, savedAs59},
     {"name_of_60_characters", kName59 + "x", {}, nullptr, Outcome::Saved, savedAs59},
 };
