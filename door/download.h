@@ -1,20 +1,32 @@
 // The download folder: the one place a remote caller's saves may go.
 //
 // The folder is opened once; every file is made inside it by name
-// (openat), never through a link, and an existing file is replaced only
-// when it is a plain regular file of this user with no other name, and the
-// caller's own: written by this process, or under the prefix of a caller
-// the BBS named.
+// (openat), never through a link. The door opens for writing no file but
+// one it created itself, known by device and inode: a name that holds such
+// a file is written again in place; a name that holds another plain
+// regular file of this user with no other name, under the prefix of a
+// caller the BBS named, gets a fresh file put in its place (created under
+// a temporary name, then renamed over it); any other name that is taken is
+// refused.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
+struct FileId {
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
 struct DownloadFolder {
   int fd = -1;
   std::string prefix;
-  bool callerNamed = false;          // the prefix comes from the BBS's name for the caller
-  std::vector<std::string> written;  // the files this process opened for writing
+  bool callerNamed = false;     // the prefix comes from the BBS's name for the caller
+  std::vector<FileId> created;  // the files this process created: the only ones it opens again
+  FileId lastOpened;            // the file the last open gave, which the remover may take back
+  unsigned temporaries = 0;     // temporary names tried so far
 };
 
 // 0 when the folder could be opened; -1 with errno otherwise.
@@ -26,6 +38,7 @@ int openDownloadFolder(const char* path, DownloadFolder& folder);
 // system failed).
 FILE* openForCaller(DownloadFolder& folder, const std::string& typed, const char*& refusal);
 
-// Removes the file of the typed name when this process wrote it and it is
-// still a regular file; 0 when removed.
+// After a save that failed: removes the file of the typed name when it is
+// still the one the last open gave, or empties it where it cannot be
+// removed (a folder made read-only); 0 when removed or emptied.
 int removeForCaller(DownloadFolder& folder, const std::string& typed);

@@ -1,14 +1,20 @@
 // Save names from a remote caller, and the download folder they go into:
 // a name is refused unless it is one plain file name; a file is made only
-// inside the folder, never through a link, and never over a file that is
-// not the caller's.
+// inside the folder, never through a link, never over a file that is not
+// the caller's, and none is opened for writing but one the door created.
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "door/download.h"
@@ -70,6 +76,12 @@ TEST(SaveName, NoTwoCallersShareAPrefix) {
   EXPECT_EQ(storedName("Ada", "notes.txt"), "Ada-notes.txt");
 }
 
+long long nowMs() {
+  struct timespec t {};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 // The folder's opener and remover, on a real folder with hostile things
 // planted in it.
 class Folder : public ::testing::Test {
@@ -104,9 +116,15 @@ TEST_F(Folder, WritesUnderTheCallersPrefixAndReplacesTheCallersOwnFile) {
   EXPECT_EQ(save("notes.txt", "two", saved), "");
   EXPECT_EQ(downloads.names(), std::vector<std::string>{"Ada-notes.txt"});
   EXPECT_EQ(downloads.read("Ada-notes.txt"), "two");
+  // A file from an earlier call is not opened: a fresh one takes its name.
   downloads.write("Ada-old.txt", "from an earlier call, a long text");
+  struct stat earlier {}, now {};
+  ASSERT_EQ(stat(downloads.file("Ada-old.txt").c_str(), &earlier), 0);
   EXPECT_EQ(save("old.txt", "new", saved), "");
   EXPECT_EQ(downloads.read("Ada-old.txt"), "new");
+  ASSERT_EQ(stat(downloads.file("Ada-old.txt").c_str(), &now), 0);
+  EXPECT_NE(now.st_ino, earlier.st_ino);
+  EXPECT_EQ(downloads.names(), (std::vector<std::string>{"Ada-notes.txt", "Ada-old.txt"}));
 }
 
 TEST_F(Folder, RefusesNamesThatLeaveTheFolderAndWritesNothing) {
@@ -144,6 +162,55 @@ TEST_F(Folder, NeverWritesThroughALinkOrOverAFileThatIsNotTheCallers) {
   EXPECT_EQ(save("mine.txt", "1", saved), "");
   EXPECT_EQ(save("mine.txt", "2", saved), "");
   EXPECT_EQ(downloads.read("_node3-mine.txt"), "2");
+}
+
+// Someone who may write in the folder links a file from outside under the
+// name being saved and removes the link again, over and over, while the
+// caller saves under that name: the file outside is never written, however
+// the two interleave (a few hundred saves, two seconds at most).
+TEST_F(Folder, ALinkPlantedAndRemovedDuringSavesNeverGetsWritten) {
+  outside.write("victim", "the sysop's file");
+  const std::string victim = outside.file("victim"), planted = downloads.file("Ada-race.txt");
+  std::atomic<bool> stop{false};
+  std::thread racer([&] {
+    while (!stop) {
+      link(victim.c_str(), planted.c_str());
+      unlink(planted.c_str());
+    }
+  });
+  long long end = nowMs() + 2000;
+  int saves = 0;
+  for (bool saved = false; saves < 3000 && nowMs() < end && outside.read("victim") == "the sysop's file"; ++saves)
+    save("race.txt", "the article", saved);
+  stop = true;
+  racer.join();
+  EXPECT_EQ(outside.read("victim"), "the sysop's file") << "written at save " << saves;
+}
+
+// A save that failed where the file cannot be removed (the folder made
+// read-only since the caller first saved under the name): the file is
+// emptied, so that part of an article cannot pass for the whole.
+TEST_F(Folder, EmptiesAFailedSaveItCannotRemove) {
+  // Root may remove anything: the folder is then given to nobody, and
+  // the saves are made as nobody.
+  uid_t self = geteuid();
+  if (self == 0) {
+    const struct passwd* nobody = getpwnam("nobody");
+    uid_t uid = nobody ? nobody->pw_uid : 65534;
+    ASSERT_EQ(chown(downloads.path().c_str(), uid, static_cast<gid_t>(-1)), 0);
+    if (seteuid(uid) != 0) GTEST_SKIP() << "cannot save as nobody here: " << std::strerror(errno);
+  }
+  bool saved = false;
+  save("notes.txt", "the whole article", saved);
+  bool madeReadOnly = chmod(downloads.path().c_str(), 0555) == 0;
+  save("notes.txt", "the first half", saved);  // as if the disk filled up here
+  int removed = removeForCaller(folder, "notes.txt");
+  if (self == 0 && seteuid(0) != 0) std::abort();  // the other tests need root back
+  ASSERT_TRUE(madeReadOnly);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(removed, 0);
+  EXPECT_EQ(downloads.names(), std::vector<std::string>{"Ada-notes.txt"});
+  EXPECT_EQ(downloads.read("Ada-notes.txt"), "");
 }
 
 TEST_F(Folder, RemovesOnlyWhatThisProcessWrote) {
