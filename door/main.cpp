@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/common.h"
 #include "console/console.h"
 #include "console/terminal.h"
 #include "door/download.h"
@@ -21,7 +22,6 @@
 #include "door/savename.h"
 #include "reader/reader.h"
 #include "shell/entry.h"
-#include "shell/shell.h"
 
 namespace {
 

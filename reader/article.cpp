@@ -1,7 +1,7 @@
 // The article viewer: one page at a time, and F2 to save the whole article.
+#include "common/common.h"
 #include "console/console.h"
 #include "reader/reader.h"
-#include "shell/shell.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The notice viewer: paged like an article, but F2 only says that notices
 // cannot be saved.
+#include "common/common.h"
 #include "console/console.h"
 #include "reader/reader.h"
-#include "shell/shell.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The page prompt: the key legend under a page, and the keys that choose
 // the next page.
+#include "common/common.h"
 #include "console/console.h"
 #include "reader/reader.h"
-#include "shell/shell.h"
 
 namespace {
 

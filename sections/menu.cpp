@@ -1,9 +1,9 @@
 // The section menu loop: one routine for every section and The Gallery,
 // driven by the Section's data.
+#include "common/common.h"
 #include "console/console.h"
 #include "reader/reader.h"
 #include "sections/sections.h"
-#include "shell/shell.h"
 
 namespace {
 

@@ -3,17 +3,9 @@
 
 #include <cstring>
 
+#include "common/common.h"
 #include "console/console.h"
 #include "shell/pageone.h"
-#include "shell/shell.h"
-
-int16_t expressMode = 0;
-
-void flushKeys() {
-  while (con::kbhit()) con::getch();
-}
-
-void showScreen(Screen screen) { con::puts(screen); }
 
 namespace {
 

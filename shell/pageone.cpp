@@ -3,10 +3,10 @@
 
 #include <iterator>
 
+#include "common/common.h"
 #include "console/console.h"
 #include "reader/reader.h"
 #include "sections/sections.h"
-#include "shell/shell.h"
 
 namespace {
 

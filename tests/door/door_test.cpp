@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "common/common.h"
 #include "console/cp437.h"
 #include "console/scripted.h"
 #include "content/catalogue.h"
 #include "shell/entry.h"
-#include "shell/shell.h"
 #include "tests/door/door_session.h"
 #include "tests/door/door_walk.h"
 #include "tests/door/pc_terminal.h"

@@ -6,10 +6,10 @@
 
 #include <string>
 
+#include "common/common.h"
 #include "console/scripted.h"
 #include "content/catalogue.h"
 #include "reader/reader.h"
-#include "shell/shell.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "common/common.h"
 #include "console/scripted.h"
 #include "content/catalogue.h"
 #include "reader/reader.h"
 #include "sections/sections.h"
 #include "shell/entry.h"
-#include "shell/shell.h"
 
 namespace qvtest {
 

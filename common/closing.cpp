@@ -1,6 +1,6 @@
 // The closing screens, shown on Q.
+#include "common/common.h"
 #include "console/console.h"
-#include "shell/shell.h"
 
 const char resetText[] = "\x1b[0;m";
 

@@ -1,5 +1,7 @@
-// What the shell shares with the other loops: express mode, the key flush,
-// showing a Screen, extended keys with the help box, and the way out.
+// What every loop of the magazine shares: express mode, the key flush,
+// showing a Screen, the key lookup, extended keys with the help box, and the
+// closing sequence. The room below the reader, the section menus and the
+// shell; it calls none of them.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Extended keys and the help box.
+#include "common/common.h"
 #include "console/console.h"
-#include "shell/shell.h"
 
 namespace {
 
