@@ -4,12 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "console/cp437.h"
-
 namespace con {
 namespace {
 
@@ -20,27 +14,6 @@ void interpret(Console& c, const unsigned char* bytes, std::size_t length) {
   if (c.streamLog) c.streamLog->append(reinterpret_cast<const char*>(bytes), length);
 }
 
-// Created or truncated like fopen's "w", but without waiting: a named pipe
-// that nobody reads fails at once instead of holding the program.
-FILE* systemOpen(const std::string& name) {
-  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  int flags = fcntl(fd, F_GETFL);
-  FILE* file = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "wb") : nullptr;
-  if (!file) close(fd);
-  return file;
-}
-
-// Before something that may take a while: what was drawn since the last
-// time shows first. (A page may be written with no console installed, by
-// a test.)
-void showWhatWasDrawn() {
-  Console* c = installed;
-  if (!c || !c->backend || c->writes == c->writesShown) return;
-  c->writesShown = c->writes;
-  c->backend->show(*c);
-}
-
 template <typename T>
 void forget(std::vector<T>& list, T item) {
   auto found = std::find(list.begin(), list.end(), item);
@@ -48,6 +21,14 @@ void forget(std::vector<T>& list, T item) {
 }
 
 }  // namespace
+
+// (A page may be written with no console installed, by a test.)
+void showWhatWasDrawn() {
+  Console* c = installed;
+  if (!c || !c->backend || c->writes == c->writesShown) return;
+  c->writesShown = c->writes;
+  c->backend->show(*c);
+}
 
 void Console::releaseAll() {
   for (FILE* f : files) std::fclose(f);
@@ -153,22 +134,8 @@ int kbhit() {
   return c.backend->keyWaiting(c) ? 1 : 0;
 }
 
-FILE* fopen(const char* name, const char* mode) {
-  Console& c = current();
-  if (!name || !mode || mode[0] != 'w') return nullptr;
-  std::string platformName = cp437::toUtf8(name);
-  c.nameRefusal = nullptr;
-  showWhatWasDrawn();
-  FILE* file = (c.openForWriting ? c.openForWriting : systemOpen)(platformName);
-  c.opened = false;
-  if (!file) return nullptr;
-  c.files.push_back(file);
-  struct stat status;
-  if (fstat(fileno(file), &status) == 0) {
-    c.opened = true;
-    c.openedDevice = status.st_dev;
-    c.openedInode = status.st_ino;
-  }
+FILE* takeFile(FILE* file) {
+  if (file) current().files.push_back(file);
   return file;
 }
 
@@ -188,25 +155,6 @@ int fclose(FILE* file) {
   failed = std::fclose(file) != 0 || failed;
   return failed ? EOF : 0;
 }
-
-int removeRegularFile(const char* name) {
-  std::string platformName = cp437::toUtf8(name);
-  Console& c = current();
-  if (c.removeWritten) return c.removeWritten(platformName);
-  struct stat status;
-  if (stat(platformName.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
-  if (!c.opened || status.st_dev != c.openedDevice || status.st_ino != c.openedInode) return -1;
-  struct stat link;
-  bool throughLink = lstat(platformName.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
-  if (!throughLink && std::remove(platformName.c_str()) == 0) return 0;
-  // Where it cannot be removed (a read-only directory), it is emptied, so
-  // that a part of an article cannot pass for the whole.
-  return truncate(platformName.c_str(), 0) == 0 ? 0 : -1;
-}
-
-int savingAllowed() { return current().savingOff ? 0 : 1; }
-
-const char* nameRefusal() { return current().nameRefusal; }
 
 void* malloc(std::size_t size) {
   Console& c = current();

@@ -1,8 +1,9 @@
-// The console services the magazine's loops call, by the names the loops
-// use: the output stream (puts, printf), the windowed output (window,
-// textcolor, textbackground, clrscr, cputs, cprintf, gettext, puttext), the
-// keyboard (getch, getche, kbhit), text files (fopen, fputc, fclose), memory
-// blocks (malloc, free) and the way out (exit).
+// The PC's console services, by the names the loops call them: the output
+// stream (puts, printf), the windowed output (window, textcolor,
+// textbackground, clrscr, cputs, cprintf, gettext, puttext), the keyboard
+// (getch, getche, kbhit), text files (fputc, fclose on a file the program
+// opened and handed over), memory blocks (malloc, free) and the way out
+// (exit). Where a file is made is the program's business, not the console's.
 //
 // Each service works on the one Console installed at start-up; a test
 // installs a console of its own with a scripted keyboard. Apart from that
@@ -47,14 +48,6 @@ class Backend {
   virtual void fileWritten(int) {}
 };
 
-// Opens a file for writing under its platform name; the console's fopen
-// uses the system's fopen unless a backend sets a policy of its own.
-using FileOpener = FILE* (*)(const std::string& name);
-// Removes a file the save could not write whole, by the same platform name;
-// 0 when removed. The system's remove of a regular file unless a backend
-// sets a policy of its own.
-using FileRemover = int (*)(const std::string& name);
-
 struct Console {
   Grid grid;
   AnsiParser parser;
@@ -63,15 +56,8 @@ struct Console {
   uint64_t writes = 0;               // output operations so far: anything that may change the screen
   uint64_t writesShown = 0;          // the writes when the backend was last asked to show the screen
   std::string* streamLog = nullptr;  // when set, every byte the stream interprets is kept here
-  FileOpener openForWriting = nullptr;
-  FileRemover removeWritten = nullptr;
-  bool savingOff = false;             // no article may be saved (a door given no download folder)
-  const char* nameRefusal = nullptr;  // why the opener refused the last name itself; null when it did not
-  bool opened = false;                // the file fopen opened last, by device and inode, so that
-  uint64_t openedDevice = 0;          // removeRegularFile removes only that file, not one put
-  uint64_t openedInode = 0;           // in its place since
   std::vector<void*> blocks;         // taken by malloc and not yet given back
-  std::vector<FILE*> files;          // opened by fopen and not yet closed
+  std::vector<FILE*> files;          // handed over by takeFile and not yet closed
   int refuseBlocks = 0;              // malloc fails this many times (for tests)
 
   // Gives back the blocks and closes the files still held; used on the way out.
@@ -103,24 +89,18 @@ int getch();
 int getche();  // as getch, echoing the byte through the windowed output
 int kbhit();
 
-// Text files: "\n" is stored as 13 10, every other byte unchanged. The name
-// is in code page 437, as typed; the file is created under the same
-// characters in UTF-8, the file system's encoding. Null on failure; fputc
-// gives EOF and fclose nonzero when writing failed.
-FILE* fopen(const char* name, const char* mode);
+// Text files, written as a text-mode stream: "\n" is stored as 13 10, every
+// other byte unchanged. takeFile hands the console a file the program
+// opened for writing (null stays null); fputc gives EOF and fclose nonzero
+// when writing failed; a file not closed is closed on the way out.
+FILE* takeFile(FILE* file);
 int fputc(int byte, FILE* file);
 int fclose(FILE* file);
-// Removes the named file (code page 437 as typed, as for fopen) when it is
-// a regular file, or empties it when it cannot be removed; a device, a
-// directory or a missing name is left alone. 0 when a file was removed or
-// emptied.
-int removeRegularFile(const char* name);
-// 1 when articles may be saved; 0 when the program was set to write no file.
-int savingAllowed();
-// After fopen gave null: the reason when the opener refused the name itself
-// rather than the file system failing, worded to follow "Sorry, Quorvalis
-// Magazine" in the save box; null otherwise.
-const char* nameRefusal();
+
+// Brings the screen up to date without waiting for a key, before something
+// that may take a while (opening a file), so that what was drawn shows
+// meanwhile. Writing and closing a file do it themselves.
+void showWhatWasDrawn();
 
 void* malloc(std::size_t size);
 void free(void* block);

@@ -422,10 +422,7 @@ void leaveSequence(std::string& out, ColourMode colours) {
   p.appendTo(out);
 }
 
-void tooSmallMessage(int columns, int rows, std::string& out) {
-  std::string text = "Quorvalis Magazine needs a terminal of at least 80 columns and 25 rows. This one has " +
-                     std::to_string(columns < 0 ? 0 : columns) + " columns and " + std::to_string(rows < 0 ? 0 : rows) +
-                     " rows. Please make the window larger; Ctrl-C leaves.";
+void tooSmallMessage(const std::string& text, int columns, int rows, std::string& out) {
   int width = columns < 1 ? 1 : columns;
   out += "\x1b[0m\x1b[H\x1b[2J";
   int line = 1, lines = rows < 1 ? 1 : rows;

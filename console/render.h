@@ -82,8 +82,9 @@ void enterSequence(std::string& out, ColourMode colours = ColourMode::Direct);
 // stays in view with the shell's prompt under it.
 void leaveSequence(std::string& out, ColourMode colours = ColourMode::Direct);
 // Shown instead of the screen while the terminal is smaller than 80 by 25:
-// the size needed and the size seen, fitted to the width there is.
-void tooSmallMessage(int columns, int rows, std::string& out);
+// the program's words (the size needed and the size seen), fitted to the
+// terminal's columns and rows.
+void tooSmallMessage(const std::string& text, int columns, int rows, std::string& out);
 
 // Two cells look the same on a terminal: the same glyph (0 and the blank
 // alike) and the same colours where they show. A blank shows only its

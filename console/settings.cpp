@@ -18,7 +18,8 @@ ColourMode guessColours(const char* colorterm, const char* term) {
   return ColourMode::Ansi16;
 }
 
-// The colours QUORVALIS_COLOR asks for; false when it is unset or not understood.
+// The colours the program's COLOR variable asks for; false when it is unset
+// or not understood.
 bool colourSetting(const char* value, ColourMode& mode) {
   bool direct = is(value, "24bit") || is(value, "truecolor"), palette = is(value, "256"), ansi = is(value, "16");
   if (direct) mode = ColourMode::Direct;
@@ -38,14 +39,19 @@ int parseDelay(const char* value) {
   return n <= 5000 ? n : -1;
 }
 
+// The program's own variable: its prefix, then the name.
+const char* variable(EnvironmentLookup lookup, const char* prefix, const char* name) {
+  return lookup((std::string(prefix) + name).c_str());
+}
+
 }  // namespace
 
-TerminalSettings settingsFromEnvironment(EnvironmentLookup lookup) {
+TerminalSettings settingsFromEnvironment(EnvironmentLookup lookup, const char* prefix) {
   TerminalSettings s;
   const char* term = lookup("TERM");
   const char* colorterm = lookup("COLORTERM");
   s.render.colours = guessColours(colorterm, term);
-  bool told = colourSetting(lookup("QUORVALIS_COLOR"), s.render.colours);
+  bool told = colourSetting(variable(lookup, prefix, "COLOR"), s.render.colours);
   bool linuxConsole = term && std::strncmp(term, "linux", 5) == 0;
   bool insideScreen = lookup("STY") && !lookup("TMUX");
   // Neither says: the terminal is asked. Not the Linux console, which
@@ -53,11 +59,11 @@ TerminalSettings settingsFromEnvironment(EnvironmentLookup lookup) {
   // text, nor GNU screen, which passes the question on unread.
   s.askColours = !told && !saysDirectColour(colorterm) && !linuxConsole && !insideScreen;
 
-  const char* charset = lookup("QUORVALIS_CHARSET");
+  const char* charset = variable(lookup, prefix, "CHARSET");
   if (is(charset, "cp437")) s.render.charset = Charset::Cp437;
   s.rawCp437Input = s.render.charset == Charset::Cp437;
 
-  int delay = parseDelay(lookup("QUORVALIS_ESCDELAY"));
+  int delay = parseDelay(variable(lookup, prefix, "ESCDELAY"));
   if (delay >= 0) s.escapeDelayMs = delay;
 
   // The Linux console draws the selector as a glyph of its own.
@@ -101,9 +107,9 @@ bool colourAnswerKeepsRgb(const std::string& answer) {
   return false;
 }
 
-bool terminalShowsNoColour(EnvironmentLookup lookup, bool outputIsTerminal) {
+bool terminalShowsNoColour(EnvironmentLookup lookup, const char* prefix, bool outputIsTerminal) {
   ColourMode told;
-  if (colourSetting(lookup("QUORVALIS_COLOR"), told)) return false;
+  if (colourSetting(variable(lookup, prefix, "COLOR"), told)) return false;
   const char* term = lookup("TERM");
   if (!term || !*term) return outputIsTerminal;
   return is(term, "dumb");

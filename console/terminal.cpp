@@ -147,6 +147,11 @@ void openStandardDescriptors() {
   }
 }
 
+std::string plainTooSmallText(int columns, int rows) {
+  return "A terminal of at least 80 columns and 25 rows is needed. This one has " + std::to_string(columns) +
+         " columns and " + std::to_string(rows) + " rows. Please make the window larger; Ctrl-C leaves.";
+}
+
 long long monotonicMs() {
   struct timespec t {};
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -180,8 +185,8 @@ void TerminalBackend::start() {
     reach.ttyFd = inFd_;
   }
   signal(SIGPIPE, SIG_IGN);
-  // A save that reaches the file size limit fails its write (EFBIG) and is
-  // reported like a full disk, instead of ending the program mid-save.
+  // A file that reaches the size limit fails its write (EFBIG), which the
+  // program reports like a full disk, instead of ending mid-write.
   signal(SIGXFSZ, SIG_IGN);
   for (int sig : kEndingSignals) install(sig, onEnd);
   install(SIGTSTP, onStop);
@@ -263,14 +268,14 @@ void TerminalBackend::handleSignals() {
 
 void TerminalBackend::present(Console& console) {
   std::string out;
-  // The article's code page 437 bytes may have left a UTF-8 terminal inside
+  // A file's code page 437 bytes may have left a UTF-8 terminal inside
   // a character, and some terminals keep that across line ends: one whole
   // character (a no-break space) ends it before the screen is drawn whole.
   if (overwritten_ && settings_.render.charset == Charset::Utf8) out += "\xc2\xa0";
   overwritten_ = false;
   if (tooSmall_) {
     if (messageShown_) return;
-    tooSmallMessage(columns_, rows_, out);
+    tooSmallMessage(settings_.tooSmallText(columns_ < 0 ? 0 : columns_, rows_ < 0 ? 0 : rows_), columns_, rows_, out);
     messageShown_ = true;
     invalidate(renderer_);
   } else {
@@ -486,8 +491,8 @@ bool TerminalBackend::keyWaiting(Console&) {
   return haveKey();
 }
 
-// A save to /dev/tty, /dev/stdout or the like scrolls the screen with the
-// article's text: the next frame is drawn whole.
+// A file written to /dev/tty, /dev/stdout or the like scrolls the screen
+// with its text: the next frame is drawn whole.
 void TerminalBackend::fileWritten(int fd) {
   struct stat file {}, out {};
   bool isOutput = fstat(fd, &file) == 0 && fstat(outFd_, &out) == 0 && file.st_dev == out.st_dev &&

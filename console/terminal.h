@@ -26,6 +26,11 @@
 
 namespace con {
 
+// The words for a terminal too small for the screen, given the size seen.
+using TooSmallText = std::string (*)(int columns, int rows);
+// Words that name no program, for a program that gives none of its own.
+std::string plainTooSmallText(int columns, int rows);
+
 struct TerminalSettings {
   RenderOptions render;
   int escapeDelayMs = kDefaultEscapeDelayMs;
@@ -39,16 +44,19 @@ struct TerminalSettings {
   // is asked at the start (kColourQuestion), and 24-bit colour is taken
   // when it answers that it keeps them.
   bool askColours = false;
+  // The words shown instead of the screen while the terminal is smaller
+  // than 80 by 25, naming the size seen; the program's own.
+  TooSmallText tooSmallText = plainTooSmallText;
 };
 
-// The settings from the environment. QUORVALIS_COLOR (24bit, 256, 16),
-// QUORVALIS_CHARSET (utf8, cp437) and QUORVALIS_ESCDELAY (milliseconds)
-// override what COLORTERM and TERM suggest; a value not understood is
-// ignored. When neither QUORVALIS_COLOR nor COLORTERM says, the colours
-// guessed from TERM stand until the terminal has been asked. lookup is
-// getenv or a test's stand-in.
+// The settings from the environment. The program's own variables, named by
+// its prefix (PREFIX_COLOR: 24bit, 256, 16; PREFIX_CHARSET: utf8, cp437;
+// PREFIX_ESCDELAY: milliseconds), override what COLORTERM and TERM suggest;
+// a value not understood is ignored. When neither the COLOR variable nor
+// COLORTERM says, the colours guessed from TERM stand until the terminal
+// has been asked. lookup is getenv or a test's stand-in.
 using EnvironmentLookup = const char* (*)(const char* name);
-TerminalSettings settingsFromEnvironment(EnvironmentLookup lookup);
+TerminalSettings settingsFromEnvironment(EnvironmentLookup lookup, const char* prefix);
 
 // The question: a 24-bit colour set and asked back (a status string
 // request of the graphic rendition), the colours reset, then the device
@@ -61,11 +69,11 @@ bool colourAnswerComplete(const std::string& answer);
 bool colourAnswerKeepsRgb(const std::string& answer);
 
 // True when TERM says the terminal shows no colour (dumb), or there is no
-// TERM while the output is a terminal, and no QUORVALIS_COLOR that is
-// understood says to draw all the same.
-bool terminalShowsNoColour(EnvironmentLookup lookup, bool outputIsTerminal);
+// TERM while the output is a terminal, and no COLOR variable of the program
+// that is understood says to draw all the same.
+bool terminalShowsNoColour(EnvironmentLookup lookup, const char* prefix, bool outputIsTerminal);
 
-// Called from a key wait once the clock reached the deadline (a door's time
+// Called from a key wait once the clock reached the deadline (a time
 // limit). It may draw, read keys (a later deadline set first) or end the
 // program; when it returns, the wait goes on.
 using DeadlineHandler = void (*)(Console& console);
@@ -142,7 +150,7 @@ class TerminalBackend : public Backend {
   bool lookedSinceWait_ = false;  // keyWaiting has looked at the input since the last wait
   std::size_t unreadBudget_ = 0;  // how much more of the input keyWaiting may read before the next wait
   Renderer renderer_;
-  bool overwritten_ = false;  // a save wrote over the screen: the next frame is drawn whole
+  bool overwritten_ = false;  // a file written to the screen: the next frame is drawn whole
   bool tooSmall_ = false;
   bool messageShown_ = false;
   int columns_ = kColumns;

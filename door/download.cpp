@@ -151,3 +151,9 @@ int removeForCaller(DownloadFolder& folder, const std::string& typed) {
   close(fd);
   return emptied == 0 ? 0 : -1;
 }
+
+SaveOpening DownloadTarget::open(const std::string& name) {
+  SaveOpening opened;
+  opened.file = openForCaller(folder, name, opened.refusal);
+  return opened;
+}

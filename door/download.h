@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "reader/save_target.h"
+
 struct FileId {
   dev_t device = 0;
   ino_t inode = 0;
@@ -42,3 +44,14 @@ FILE* openForCaller(DownloadFolder& folder, const std::string& typed, const char
 // still the one the last open gave, or empties it where it cannot be
 // removed (a folder made read-only); 0 when removed or emptied.
 int removeForCaller(DownloadFolder& folder, const std::string& typed);
+
+// The door's save target: the download folder, each file under the caller's
+// prefix. Without a folder (none given) no article is saved.
+class DownloadTarget : public SaveTarget {
+ public:
+  DownloadFolder folder;
+
+  bool savesArticles() const override { return folder.fd >= 0; }
+  SaveOpening open(const std::string& name) override;
+  bool takeBack(const std::string& name) override { return removeForCaller(folder, name) == 0; }
+};

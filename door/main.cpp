@@ -21,6 +21,7 @@
 #include "door/probe.h"
 #include "door/savename.h"
 #include "reader/reader.h"
+#include "reader/save_target.h"
 #include "shell/entry.h"
 
 namespace {
@@ -35,12 +36,11 @@ const char kAsciiNotice[] =
     "ANSI and open the door again.\r\n"
     "\r\n";
 
-// The one caller's settings, set at start: what the time-limit handlers and
-// the save policy reach.
+// The one caller's settings, set at start: what the time-limit handlers
+// reach.
 struct Door {
   con::TerminalBackend* terminal = nullptr;
   long long endMs = 0;
-  DownloadFolder folder;
 };
 Door door;
 
@@ -87,15 +87,6 @@ int checkHandle(const Caller& caller, const char* path) {
                                                      : " is not open for reading and writing")};
   return badDropFile(path, e);
 }
-
-FILE* openInFolder(const std::string& name) {
-  const char* refusal = nullptr;
-  FILE* file = openForCaller(door.folder, name, refusal);
-  if (!file) con::current().nameRefusal = refusal;
-  return file;
-}
-
-int removeInFolder(const std::string& name) { return removeForCaller(door.folder, name); }
 
 // The time is up: the last closing screen, as after Q, and the way out.
 void timeIsUp(con::Console&) {
@@ -157,21 +148,18 @@ con::TerminalSettings settingsFor(const DoorOptions& o, bool telnet) {
   s.escapeDelayMs = o.escapeDelayMs;
   s.telnet = telnet;
   s.telnetAnswers = o.telnet;
+  s.tooSmallText = tooSmallText;
   return s;
 }
 
-int setUpSaving(const DoorOptions& o, const Caller& caller, con::Console& console) {
-  if (!o.downloadDir) {
-    console.savingOff = true;
-    return 0;
-  }
-  if (openDownloadFolder(o.downloadDir, door.folder) != 0)
+// Without a download folder the target saves nothing.
+int setUpSaving(const DoorOptions& o, const Caller& caller, DownloadTarget& target) {
+  if (!o.downloadDir) return 0;
+  if (openDownloadFolder(o.downloadDir, target.folder) != 0)
     return badSetup(std::string("--download-dir ") + o.downloadDir + ": " + std::strerror(errno));
   int node = caller.node >= 0 ? caller.node : o.node;
-  door.folder.prefix = callerPrefix(caller.alias, node, static_cast<int>(getpid()));
-  door.folder.callerNamed = !caller.alias.empty();
-  console.openForWriting = openInFolder;
-  console.removeWritten = removeInFolder;
+  target.folder.prefix = callerPrefix(caller.alias, node, static_cast<int>(getpid()));
+  target.folder.callerNamed = !caller.alias.empty();
   return 0;
 }
 
@@ -205,8 +193,10 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  static DownloadTarget saves;
+  if (setUpSaving(options, caller, saves) != 0) return EXIT_BAD_SETUP;
+  installSaveTarget(&saves);
   static con::Console console;
-  if (setUpSaving(options, caller, console) != 0) return EXIT_BAD_SETUP;
   static con::TerminalBackend terminal(in, out, settingsFor(options, telnet));
   door.terminal = &terminal;
   console.backend = &terminal;

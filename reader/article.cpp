@@ -2,6 +2,7 @@
 #include "common/common.h"
 #include "console/console.h"
 #include "reader/reader.h"
+#include "reader/save_target.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void viewArticle(const Article& article) {
   for (;;) {
     int16_t next = pagePrompt(current, article.pageCount);
     if (next == PAGE_LEAVE || next == article.pageCount) return;
-    if (next == PAGE_SAVE && con::savingAllowed() == 0) {
+    if (next == PAGE_SAVE && !saveTarget().savesArticles()) {
       // Saving switched off (a door with no download folder): as in a notice.
       showSavingOff();
       next = 0;

@@ -40,9 +40,9 @@ int askSaveFile(char name[SAVE_NAME_SIZE]);
 // 1 when a write failed (nothing more is written then).
 int writePageText(Screen page);
 
-// After a save that could not be completed: removes the partial file when
-// it is a regular one (empties it when it cannot be removed), then says so
-// in the dialog box and waits for a key.
+// After a save that could not be completed: has the save target take the
+// partial file back (removed, or emptied where it cannot be removed; a
+// device is left alone), then says so in the dialog box and waits for a key.
 void showCannotWrite(const char* name);
 
 // The box of the save dialog and of the notices' pop-up, cleared: red

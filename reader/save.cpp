@@ -1,7 +1,9 @@
 // Saving an article: the dialog that asks for the file name and opens the
 // file, and the writer that puts one page into it as plain text.
 #include "console/console.h"
+#include "console/cp437.h"
 #include "reader/reader.h"
+#include "reader/save_target.h"
 
 FILE* saveFile = nullptr;
 
@@ -102,9 +104,12 @@ int askSaveFile(char name[SAVE_NAME_SIZE]) {
   con::cputs("\n\r       ( ESC to abort )");
   con::cputs("\n\r\n\r       ");
   if (readSaveName(name) != 0) return 1;
-  saveFile = con::fopen(name, "wt");
+  // The name as typed is code page 437; the file system's is UTF-8.
+  con::showWhatWasDrawn();
+  SaveOpening opened = saveTarget().open(cp437::toUtf8(name));
+  saveFile = con::takeFile(opened.file);
   if (!saveFile) {
-    const char* refusal = con::nameRefusal();
+    const char* refusal = opened.refusal;
     if (refusal)
       con::cprintf("\n\r  Sorry, Quorvalis Magazine\n\r  %s", refusal);
     else
@@ -138,7 +143,7 @@ int writePageText(Screen page) {
 
 void showCannotWrite(const char* name) {
   // A short file must not pass for the article; a device is not ours to remove.
-  con::removeRegularFile(name);
+  saveTarget().takeBack(cp437::toUtf8(name));
   drawDialogBox();
   con::cprintf("\n\r  Sorry, Quorvalis Magazine\n\r  could not write %s", name);
   con::getch();

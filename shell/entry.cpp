@@ -33,3 +33,9 @@ void runMagazine(int argc, char** argv) {
   showScreen(pageOneScreen);
   runPageOne();
 }
+
+std::string tooSmallText(int columns, int rows) {
+  return "Quorvalis Magazine needs a terminal of at least 80 columns and 25 rows. This one has " +
+         std::to_string(columns) + " columns and " + std::to_string(rows) +
+         " rows. Please make the window larger; Ctrl-C leaves.";
+}

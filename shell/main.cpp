@@ -11,11 +11,15 @@
 
 #include "console/console.h"
 #include "console/terminal.h"
+#include "reader/save_target.h"
 #include "shell/entry.h"
 
 namespace {
 
 const char* environment(const char* name) { return std::getenv(name); }
+
+// QUORVALIS_COLOR, QUORVALIS_CHARSET, QUORVALIS_ESCDELAY.
+constexpr char kVariables[] = "QUORVALIS_";
 
 // A terminal whose TERM says it shows no colour (an editor's shell buffer)
 // would get a screenful of escape sequences: it is told why instead, before
@@ -34,9 +38,13 @@ int refuseColourlessTerminal() {
 
 int main(int argc, char** argv) {
   con::openStandardDescriptors();
-  if (con::terminalShowsNoColour(environment, isatty(1) == 1)) return refuseColourlessTerminal();
+  if (con::terminalShowsNoColour(environment, kVariables, isatty(1) == 1)) return refuseColourlessTerminal();
+  static WorkingDirectory saves;
+  installSaveTarget(&saves);
   static con::Console console;
-  static con::TerminalBackend terminal(0, 1, con::settingsFromEnvironment(environment));
+  con::TerminalSettings settings = con::settingsFromEnvironment(environment, kVariables);
+  settings.tooSmallText = tooSmallText;
+  static con::TerminalBackend terminal(0, 1, settings);
   console.backend = &terminal;
   con::install(&console);
   terminal.start();

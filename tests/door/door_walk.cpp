@@ -5,8 +5,12 @@
 #include "console/cp437.h"
 #include "console/scripted.h"
 #include "shell/entry.h"
+#include "tests/support/save_target.h"
 
 std::vector<con::Grid> readerScreens(const std::vector<Step>& steps, bool savingOff) {
+  TestSaveTarget saves;
+  saves.saves = !savingOff;
+  ScopedSaveTarget installed(&saves);
   std::vector<std::string> batches;
   for (const Step& s : steps) batches.push_back(s.pcKeys);
   con::ScriptResult r = con::runScripted(
@@ -15,7 +19,7 @@ std::vector<con::Grid> readerScreens(const std::vector<Step>& steps, bool saving
         char* argv[] = {name, nullptr};
         runMagazine(1, argv);
       },
-      batches, [&](con::Console& c) { c.savingOff = savingOff; });
+      batches);
   std::vector<con::Grid> grids;
   for (const con::Snapshot& s : r.snapshots) grids.push_back(s.grid);
   return grids;

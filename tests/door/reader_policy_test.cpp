@@ -10,6 +10,7 @@
 #include "console/scripted.h"
 #include "content/catalogue.h"
 #include "reader/reader.h"
+#include "tests/support/save_target.h"
 
 namespace {
 
@@ -18,30 +19,21 @@ const std::string F2 = std::string("\0<", 2);
 const Screen kPages[] = {"\x1b[2JPage one", "\x1b[2JPage two"};
 const Article kArticle = {kPages, 2};
 
-int opens = 0;
-FILE* countingOpener(const std::string&) {
-  ++opens;
-  return nullptr;
-}
-FILE* refusingOpener(const std::string&) {
-  ++opens;
-  con::current().nameRefusal = "saves no name with / or \\ in it";
-  return nullptr;
-}
+FILE* refusingOpener(const std::string&) { return nullptr; }
 
 std::string boxRow(const con::Grid& grid, int row) { return con::rowText(grid, row).substr(12, 42); }
 
 TEST(ReaderInTheDoor, WithSavingOffF2ShowsTheCannotSavePopUpAndThenTheFirstPage) {
-  opens = 0;
+  TestSaveTarget saves;
+  saves.saves = false;
+  saves.opener = refusingOpener;
+  ScopedSaveTarget installed(&saves);
   con::ScriptResult r = con::runScripted(
       [] {
         expressMode = 0;
         viewArticle(kArticle);
       },
-      {"D", F2, " ", "\x1b"}, [](con::Console& c) {
-        c.savingOff = true;
-        c.openForWriting = countingOpener;
-      });
+      {"D", F2, " ", "\x1b"});
   ASSERT_GE(r.snapshots.size(), 4u);
   const con::Grid& popUp = r.snapshots[2].grid;
   EXPECT_EQ(boxRow(popUp, 8), "   Sorry.                                 ");
@@ -50,11 +42,14 @@ TEST(ReaderInTheDoor, WithSavingOffF2ShowsTheCannotSavePopUpAndThenTheFirstPage)
   EXPECT_EQ(boxRow(popUp, 12), "   Hit any key to continue. . .           ");
   EXPECT_EQ(popUp.at(5, 12).attribute >> 4, 4) << "the red border of the reader's pop-ups";
   EXPECT_EQ(con::rowText(r.snapshots[3].grid, 1).substr(0, 8), "Page one");
-  EXPECT_EQ(opens, 0);
+  EXPECT_EQ(saves.opens, 0);
 }
 
 TEST(ReaderInTheDoor, ANameTheOpenerRefusedGetsItsReasonAndTheArticleIsLeft) {
-  opens = 0;
+  TestSaveTarget saves;
+  saves.opener = refusingOpener;
+  saves.refusal = "saves no name with / or \\ in it";
+  ScopedSaveTarget installed(&saves);
   con::ScriptResult r = con::runScripted(
       [] {
         expressMode = 0;
@@ -62,12 +57,12 @@ TEST(ReaderInTheDoor, ANameTheOpenerRefusedGetsItsReasonAndTheArticleIsLeft) {
         con::puts("left");
         con::getch();
       },
-      {F2, "a/b\r", " ", " "}, [](con::Console& c) { c.openForWriting = refusingOpener; });
+      {F2, "a/b\r", " ", " "});
   ASSERT_GE(r.snapshots.size(), 4u);
   const con::Grid& box = r.snapshots[2].grid;
   EXPECT_EQ(boxRow(box, 12), "  Sorry, Quorvalis Magazine               ");
   EXPECT_EQ(boxRow(box, 13), "  saves no name with / or \\ in it         ");
-  EXPECT_EQ(opens, 1);
+  EXPECT_EQ(saves.opens, 1);
   EXPECT_NE(r.snapshots[3].stream.find("left"), std::string::npos) << "the article was not left";
 }
 

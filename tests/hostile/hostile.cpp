@@ -14,6 +14,7 @@
 
 #include "reader/reader.h"
 #include "shell/entry.h"
+#include "tests/support/save_target.h"
 
 namespace hostile {
 
@@ -53,8 +54,8 @@ const std::vector<State>& everyState() {
 
 std::string stateName(const ::testing::TestParamInfo<State>& info) { return info.param.name; }
 
-std::vector<con::Grid> expectedScreens(bool express, const std::vector<Step>& steps,
-                                       const std::function<void(con::Console&)>& prepare) {
+std::vector<con::Grid> expectedScreens(bool express, const std::vector<Step>& steps, SaveTarget* saves) {
+  ScopedSaveTarget installed(saves);
   std::vector<std::string> batches;
   for (const Step& s : steps) batches.push_back(s.keys);
   con::ScriptResult run = con::runScripted(
@@ -63,7 +64,7 @@ std::vector<con::Grid> expectedScreens(bool express, const std::vector<Step>& st
         char* argv[] = {name, zero, nullptr};
         runMagazine(express ? 2 : 1, argv);
       },
-      batches, prepare);
+      batches);
   std::vector<con::Grid> screens;
   for (const con::Snapshot& s : run.snapshots) screens.push_back(s.grid);
   return screens;

@@ -15,6 +15,7 @@
 
 #include "console/scripted.h"
 #include "content/catalogue.h"
+#include "reader/save_target.h"
 #include "tests/terminal/pty_session.h"
 
 namespace hostile {
@@ -44,10 +45,10 @@ const Article& firstArticle();
 char firstArticleKey();
 
 // What the program shows at each wait given these keys on the scripted
-// console: the screen at the start, then after each step. prepare may set
-// the console's file opener, so that a save writes nowhere.
-std::vector<con::Grid> expectedScreens(bool express, const std::vector<Step>& steps,
-                                       const std::function<void(con::Console&)>& prepare = nullptr);
+// console: the screen at the start, then after each step. A save target
+// given makes a save write nowhere (by default saves go to the working
+// directory).
+std::vector<con::Grid> expectedScreens(bool express, const std::vector<Step>& steps, SaveTarget* saves = nullptr);
 
 // A fresh empty directory under /tmp, removed with all it holds.
 class TempDir {

@@ -24,6 +24,7 @@
 #include <sstream>
 
 #include "tests/hostile/hostile.h"
+#include "tests/support/save_target.h"
 
 namespace {
 
@@ -144,15 +145,15 @@ std::string readOnlyDirectoryHolds() {
 
 // What the scripted console's save does for each outcome: the same
 // screens, with the file opened nowhere in the test's own directory.
-void scriptedOutcome(con::Console& console, Outcome outcome) {
+void scriptedOutcome(TestSaveTarget& target, Outcome outcome) {
   switch (outcome) {
-    case Outcome::Saved: console.openForWriting = [](const std::string&) { return std::tmpfile(); }; break;
-    case Outcome::CannotOpen: console.openForWriting = [](const std::string&) -> FILE* { return nullptr; }; break;
+    case Outcome::Saved: target.opener = [](const std::string&) { return std::tmpfile(); }; break;
+    case Outcome::CannotOpen: target.opener = [](const std::string&) -> FILE* { return nullptr; }; break;
     case Outcome::CouldNotWrite:
-      console.openForWriting = [](const std::string&) { return std::fopen("/dev/full", "wb"); };
+      target.opener = [](const std::string&) { return std::fopen("/dev/full", "wb"); };
       break;
   }
-  console.removeWritten = [](const std::string&) { return -1; };
+  target.takesBack = false;
 }
 
 class SaveAgainstTheFileSystem : public ::testing::TestWithParam<SaveCase> {};
@@ -171,8 +172,9 @@ TEST_P(SaveAgainstTheFileSystem, GivesAClearMessageOrAGoodFile) {
   const Step afterwards = c.outcome == Outcome::Saved ? kEsc : space;  // leave the page, or acknowledge the box
   const std::vector<Step> steps = {space, space, key("E"), key(std::string(1, firstArticleKey())), kF2,
                                    key(c.typed + "\r"), afterwards, key("I")};
-  std::vector<con::Grid> screens =
-      expectedScreens(false, steps, [&](con::Console& console) { scriptedOutcome(console, c.outcome); });
+  TestSaveTarget scripted;
+  scriptedOutcome(scripted, c.outcome);
+  std::vector<con::Grid> screens = expectedScreens(false, steps, &scripted);
 
   PtySession s(readerCommand(dir, false, c.options), readerEnvironment(), 30, 80);
   ASSERT_TRUE(drive(s, screens, steps));
@@ -227,8 +229,9 @@ TEST(SaveToASlowFile, ShowsTheSavingLineWhileTheFileIsWritten) {
   const Step space = key(" ");
   const std::vector<Step> steps = {space, space, key("E"), key(std::string(1, item.key)), kF2, key("slow\r"),
                                    kEsc, key("I")};
-  std::vector<con::Grid> screens =
-      expectedScreens(false, steps, [](con::Console& console) { console.openForWriting = openScreenTaker; });
+  TestSaveTarget screenTaker;
+  screenTaker.opener = openScreenTaker;
+  std::vector<con::Grid> screens = expectedScreens(false, steps, &screenTaker);
   PtySession s(readerCommand(dir, false), readerEnvironment(), 30, 80);
   const std::vector<Step> toTheBox(steps.begin(), steps.begin() + 5);
   ASSERT_TRUE(drive(s, screens, toTheBox));

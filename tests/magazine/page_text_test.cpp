@@ -17,7 +17,7 @@ class PageText : public InTempDir {
     int failed = 0;
     runLoop(
         [&] {
-          saveFile = con::fopen("page.txt", "wt");
+          saveFile = con::takeFile(std::fopen("page.txt", "wb"));
           for (const std::string& page : pages) failed |= writePageText(page.c_str());
           con::fclose(saveFile);
           saveFile = nullptr;

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "tests/magazine/magazine_test.h"
+#include "tests/support/save_target.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ struct WriteFailure {
   const char* what;
   std::string item;
   std::string name;
-  con::FileOpener opener;
+  TestSaveTarget::Opener opener;
 };
 
 TEST_F(SaveDialog, ASaveThatFailsWhileWritingIsReportedAndLeavesTheArticle) {
@@ -187,8 +188,10 @@ TEST_F(SaveDialog, ASaveThatFailsWhileWritingIsReportedAndLeavesTheArticle) {
   };
   for (const WriteFailure& c : cases) {
     SCOPED_TRACE(c.what);
-    auto r = runLoop([] { runSectionMenu(saveSection); }, {c.item, extended(KEY_F2), c.name + "\r", "k", "\x1b"}, 0,
-                     [&](con::Console& console) { console.openForWriting = c.opener; });
+    TestSaveTarget target;
+    target.opener = c.opener;
+    ScopedSaveTarget installed(&target);
+    auto r = runLoop([] { runSectionMenu(saveSection); }, {c.item, extended(KEY_F2), c.name + "\r", "k", "\x1b"});
     ASSERT_EQ(r.snapshots.size(), 5u);
     const con::Grid& message = r.snapshots[3].grid;
     EXPECT_EQ(cells(message, 7, BOX_LEFT, BOX_RIGHT), "  Sorry, Quorvalis Magazine               ");

@@ -7,6 +7,7 @@
 
 #include "console/cp437.h"
 #include "console/render.h"
+#include "shell/entry.h"
 #include "tests/terminal/demo_screens.h"
 #include "tests/terminal/emulator.h"
 
@@ -216,7 +217,7 @@ TEST(Render, EraseFollowsTheSetting) {
 
 TEST(Render, TooSmallMessageFitsAndNamesBothSizes) {
   std::string out;
-  con::tooSmallMessage(40, 10, out);
+  con::tooSmallMessage(tooSmallText(40, 10), 40, 10, out);
   Emulator e(10, 40);
   e.feed(out);
   std::string text = e.allText();
@@ -224,7 +225,7 @@ TEST(Render, TooSmallMessageFitsAndNamesBothSizes) {
   EXPECT_NE(text.find("25"), std::string::npos) << text;
   EXPECT_NE(text.find("40 columns and 10"), std::string::npos) << text;
   std::string tiny;
-  con::tooSmallMessage(12, 3, tiny);
+  con::tooSmallMessage(tooSmallText(12, 3), 12, 3, tiny);
   Emulator small(3, 12);
   small.feed(tiny);
   EXPECT_NE(small.allText().find("Quorvalis"), std::string::npos);

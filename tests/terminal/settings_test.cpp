@@ -18,7 +18,7 @@ const char* lookUp(const char* name) {
 
 con::TerminalSettings settingsFor(std::map<std::string, std::string> env) {
   environment = std::move(env);
-  return con::settingsFromEnvironment(lookUp);
+  return con::settingsFromEnvironment(lookUp, "QUORVALIS_");
 }
 
 TEST(TerminalSettings, ColourModeFromTheTerminalAndTheSetting) {
@@ -100,7 +100,7 @@ TEST(TerminalSettings, ATerminalThatShowsNoColourUnlessTold) {
   };
   for (const Case& c : cases) {
     environment = c.env;
-    EXPECT_EQ(con::terminalShowsNoColour(lookUp, c.onTerminal), c.refused)
+    EXPECT_EQ(con::terminalShowsNoColour(lookUp, "QUORVALIS_", c.onTerminal), c.refused)
         << (c.env.count("TERM") ? c.env.at("TERM") : "no TERM") << (c.onTerminal ? " on a terminal" : "");
   }
 }

@@ -13,7 +13,7 @@ const char* environment(const char* name) { return std::getenv(name); }
 
 int main() {
   static con::Console console;
-  static con::TerminalBackend terminal(0, 1, con::settingsFromEnvironment(environment));
+  static con::TerminalBackend terminal(0, 1, con::settingsFromEnvironment(environment, "QUORVALIS_"));
   console.backend = &terminal;
   con::install(&console);
   terminal.start();
