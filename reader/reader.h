@@ -1,5 +1,5 @@
-// Reading paged texts: the page prompt, the article viewer with its save
-// dialog and page writer, and the viewer of the two notices.
+// Reading paged texts: the page prompt, the pager behind the article and
+// notice viewers, and saving an article (its dialog and page writer).
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -11,11 +11,9 @@
 constexpr int16_t PAGE_LEAVE = -1;
 constexpr int16_t PAGE_SAVE = -2;
 
-// A notice: pages read like an article's, but never saved.
-struct Notice {
-  const Screen* pages;
-  int16_t pageCount;
-};
+// What F2 does in a paged text: an article is saved, a notice never.
+constexpr int16_t PAGES_SAVED = 0;
+constexpr int16_t PAGES_NOT_SAVED = 1;
 
 // The file name of a save: at most 59 characters and a zero byte.
 constexpr int SAVE_NAME_SIZE = 60;
@@ -27,8 +25,17 @@ extern FILE* saveFile;
 // chooses the next page, PAGE_LEAVE or PAGE_SAVE.
 int16_t pagePrompt(int16_t current, int16_t pageCount);
 
-// Shows the article from its first page until the reader leaves it.
+// Shows the paged text (an article's pages, or a notice's) from its first
+// page until the reader leaves it; F2 saves it, when saving says so.
+void viewPages(const Article& text, int16_t saving);
+
+// The article viewer: the screen cleared, then the pager, saving.
 void viewArticle(const Article& article);
+
+// Saves the whole article: the dialog, every page, the file closed. 0 when
+// the whole article reached the file; 1 when the reader aborted, the open
+// failed or the writing failed, each already reported in the box.
+int saveArticle(const Article& article);
 
 // The "Save this article as" dialog. Returns 0 with saveFile open and the
 // name typed in name; 1 when the reader pressed ESC or the file could not
@@ -49,8 +56,8 @@ void showCannotWrite(const char* name);
 // border, light gray inside, the inside the active window in black.
 void drawDialogBox();
 
-// Shows the notice from its first page until the reader leaves it.
-void viewNotice(const Notice& notice);
+// The notice viewer: the pager, never saving (F2 says so).
+void viewNotice(const Article& notice);
 
 // The pop-up saying that the notices cannot be saved; waits for a key.
 void showCannotSave();

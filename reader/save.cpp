@@ -1,5 +1,6 @@
 // Saving an article: the dialog that asks for the file name and opens the
-// file, and the writer that puts one page into it as plain text.
+// file, the writer that puts one page into it as plain text, and the
+// pop-ups that say a text cannot be saved.
 #include "console/console.h"
 #include "console/cp437.h"
 #include "reader/reader.h"
@@ -78,6 +79,13 @@ int readSaveName(char name[SAVE_NAME_SIZE]) {
   }
 }
 
+// The dialog's box with a "Sorry." that one key closes; no flush before it.
+void showSorry(const char* text) {
+  drawDialogBox();
+  con::cputs(text);
+  con::getch();
+}
+
 // The ESC and every byte up to and including the first letter; returns the
 // letter, or the page's zero byte when no letter comes.
 const unsigned char* skipSequence(const unsigned char* escape) {
@@ -147,4 +155,28 @@ void showCannotWrite(const char* name) {
   drawDialogBox();
   con::cprintf("\n\r  Sorry, Quorvalis Magazine\n\r  could not write %s", name);
   con::getch();
+}
+
+int saveArticle(const Article& article) {
+  char name[SAVE_NAME_SIZE];
+  if (askSaveFile(name) != 0) return 1;
+  int failed = 0;
+  for (int16_t page = 0; page < article.pageCount && failed == 0; ++page) failed = writePageText(article.pages[page]);
+  if (con::fclose(saveFile) != 0) failed = 1;
+  saveFile = nullptr;
+  if (failed == 0) return 0;
+  showCannotWrite(name);
+  return 1;
+}
+
+void showCannotSave() {
+  showSorry(
+      "\n\r\n\r   Sorry.\n\r   Announcement and\n\r   NewsStand Information cannot\n\r   be saved to a file.\n\r\n\r"
+      "   Hit any key to continue. . .");
+}
+
+void showSavingOff() {
+  showSorry(
+      "\n\r\n\r   Sorry.\n\r   Articles cannot be saved\n\r   to a file on this board.\n\r\n\r"
+      "   Hit any key to continue. . .");
 }

@@ -16,14 +16,14 @@ struct PageOneKey {
   int key;
   PageOneAction action;
   const Section* section;  // for PAGEONE_SECTION
-  const Notice* notice;    // for PAGEONE_NOTICE
+  const Article* notice;    // for PAGEONE_NOTICE
 };
 
-const Notice newsStandNews = {newsStandNewsPages, newsStandNewsPageCount};
-const Notice announcements = {announcementsPages, announcementsPageCount};
+const Article newsStandNews = {newsStandNewsPages, newsStandNewsPageCount};
+const Article announcements = {announcementsPages, announcementsPageCount};
 
 constexpr PageOneKey sectionKey(int key, const Section* section) { return {key, PAGEONE_SECTION, section, nullptr}; }
-constexpr PageOneKey noticeKey(int key, const Notice* notice) { return {key, PAGEONE_NOTICE, nullptr, notice}; }
+constexpr PageOneKey noticeKey(int key, const Article* notice) { return {key, PAGEONE_NOTICE, nullptr, notice}; }
 constexpr PageOneKey plainKey(int key, PageOneAction action) { return {key, action, nullptr, nullptr}; }
 
 // Both cases of every letter; every other byte is ignored.

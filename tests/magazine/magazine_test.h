@@ -128,6 +128,6 @@ inline const SectionItem fixtureItems[] = {
 };
 inline const Section fixtureSection = {"\x1b[2JFixture menu: [A] [B] [C] [D], [R] back\n", fixtureItems, 4};
 inline const Screen noticePages[] = {"\x1b[2JNotice one\n", "\x1b[2JNotice two\n", "\x1b[2JNotice three\n"};
-inline const Notice fixtureNotice = {noticePages, 3};
+inline const Article fixtureNotice = {noticePages, 3};
 
 }  // namespace qvtest
