@@ -6,13 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "console/pc.h"
 #include "content/catalogue.h"
 
-// Scan codes: the second byte of an extended key.
-constexpr int KEY_F1 = 59;
-constexpr int KEY_F2 = 60;
-constexpr int KEY_PGUP = 73;
-constexpr int KEY_PGDN = 81;
+// The scan codes the loops act on: the second byte of an extended key.
+constexpr int KEY_F1 = con::kScanF1;
+constexpr int KEY_F2 = con::kScanF2;
+constexpr int KEY_PGUP = con::kScanPgUp;
+constexpr int KEY_PGDN = con::kScanPgDn;
 
 // Which help text the box shows.
 constexpr int16_t HELP_PAGEONE = 1;

@@ -8,7 +8,6 @@ namespace {
 // rows 4 to 20; row 21 is saved and put back all the same.
 constexpr int HELP_LEFT = 17, HELP_TOP = 4, HELP_RIGHT = 65, HELP_BOTTOM = 21;
 constexpr int HELP_CELLS = (HELP_RIGHT - HELP_LEFT + 1) * (HELP_BOTTOM - HELP_TOP + 1);
-constexpr int BLACK = 0, CYAN = 3;
 
 // The extended keys the page prompt acts on come back as themselves.
 const int passedScanCodes[] = {KEY_F2, KEY_PGUP, KEY_PGDN};
@@ -16,8 +15,8 @@ const int passedScanCodes[] = {KEY_F2, KEY_PGUP, KEY_PGDN};
 Screen helpTextFor(int16_t helpKind) { return helpKind == HELP_PAGEONE ? pageOneHelpText : generalHelpText; }
 
 void showHelpBox(int16_t helpKind) {
-  con::textcolor(BLACK);
-  con::textbackground(CYAN);
+  con::textcolor(con::kBlack);
+  con::textbackground(con::kCyan);
   // Without the block the box is drawn all the same and stays until the
   // next full Screen.
   void* saved = con::malloc(HELP_CELLS * 2);
@@ -31,7 +30,7 @@ void showHelpBox(int16_t helpKind) {
     con::puttext(HELP_LEFT, HELP_TOP, HELP_RIGHT, HELP_BOTTOM, saved);
     con::free(saved);
   }
-  con::window(1, 1, 80, 25);
+  con::window(con::kScreenLeft, con::kScreenTop, con::kScreenRight, con::kScreenBottom);
 }
 
 }  // namespace

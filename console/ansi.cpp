@@ -8,15 +8,11 @@ namespace {
 constexpr int kMaxValue = 9999;
 constexpr unsigned char kEsc = 27;
 
-// The PC's colour numbers for ANSI's black, red, green, yellow, blue,
-// magenta, cyan and white.
-constexpr uint8_t kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 void lineDown(Grid& g) {
   if (g.row < kRows)
     ++g.row;
   else
-    scrollRect(g, 1, 1, kColumns, kRows, g.attribute);
+    scrollRect(g, kScreenLeft, kScreenTop, kScreenRight, kScreenBottom, g.attribute);
 }
 
 // Glyphs from bytes[at] on, as many as stand together on the cursor's row,
@@ -52,7 +48,7 @@ void cursorPosition(Grid& g, const AnsiParser& p) {
 
 void eraseDisplay(Grid& g, const AnsiParser& p) {
   if (p.count != 1 || p.parameters[0] != 2) return;  // only the whole-screen clear exists
-  fillRect(g, 1, 1, kColumns, kRows, g.attribute);
+  fillRect(g, kScreenLeft, kScreenTop, kScreenRight, kScreenBottom, g.attribute);
   g.row = 1, g.column = 1;
 }
 
@@ -67,11 +63,11 @@ void applyAttribute(uint8_t& a, int value) {
   else if (value == 5)
     a |= 0x80;
   else if (value >= 30 && value <= 37)
-    a = static_cast<uint8_t>((a & 0xF8) | kPcColour[value - 30]);
+    a = static_cast<uint8_t>((a & 0xF8) | kAnsiPcOrder[value - 30]);
   else if (value == 39)
-    a = static_cast<uint8_t>((a & 0xF8) | 7);
+    a = static_cast<uint8_t>((a & 0xF8) | kLightGray);
   else if (value >= 40 && value <= 47)
-    a = static_cast<uint8_t>((a & 0x8F) | (kPcColour[value - 40] << 4));
+    a = static_cast<uint8_t>((a & 0x8F) | (kAnsiPcOrder[value - 40] << 4));
 }
 
 void selectRendition(Grid& g, const AnsiParser& p) {

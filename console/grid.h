@@ -3,11 +3,9 @@
 #pragma once
 #include <cstdint>
 
-namespace con {
+#include "console/pc.h"
 
-constexpr int kRows = 25;
-constexpr int kColumns = 80;
-constexpr uint8_t kLightGrayOnBlack = 0x07;
+namespace con {
 
 struct Cell {
   uint8_t glyph = ' ';

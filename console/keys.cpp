@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/cp437.h"
+#include "console/pc.h"
 
 namespace con {
 namespace {
@@ -18,13 +19,15 @@ constexpr Key none() { return {0, {0, 0}}; }
 constexpr Key plain(uint8_t byte) { return {1, {byte, 0}}; }
 constexpr Key scan(uint8_t code) { return {2, {0, code}}; }
 
-// The PC's scan codes of the keys terminals send as sequences.
-constexpr Key F1 = scan(59), F2 = scan(60), F3 = scan(61), F4 = scan(62), F5 = scan(63), F6 = scan(64),
-              F7 = scan(65), F8 = scan(66), F9 = scan(67), F10 = scan(68), F11 = scan(133), F12 = scan(134);
-constexpr Key Home = scan(71), Up = scan(72), PgUp = scan(73), Left = scan(75), Right = scan(77),
-              End = scan(79), Down = scan(80), PgDn = scan(81), Insert = scan(82), Delete = scan(83);
-constexpr Key ShiftTab = scan(15), AltBackspace = scan(14), AltEnter = scan(28);
-constexpr Key AltOpenBracket = scan(26), AltO = scan(24), AltP = scan(25);
+// The keys terminals send as sequences (console/pc.h has their scan codes).
+constexpr Key F1 = scan(kScanF1), F2 = scan(kScanF2), F3 = scan(kScanF3), F4 = scan(kScanF4), F5 = scan(kScanF5),
+              F6 = scan(kScanF6), F7 = scan(kScanF7), F8 = scan(kScanF8), F9 = scan(kScanF9), F10 = scan(kScanF10),
+              F11 = scan(kScanF11), F12 = scan(kScanF12);
+constexpr Key Home = scan(kScanHome), Up = scan(kScanUp), PgUp = scan(kScanPgUp), Left = scan(kScanLeft),
+              Right = scan(kScanRight), End = scan(kScanEnd), Down = scan(kScanDown), PgDn = scan(kScanPgDn),
+              Insert = scan(kScanInsert), Delete = scan(kScanDelete);
+constexpr Key ShiftTab = scan(kScanShiftTab), AltBackspace = scan(kScanAltBackspace), AltEnter = scan(kScanAltEnter);
+constexpr Key AltOpenBracket = scan(kScanAltOpenBracket), AltO = scan(kScanAltO), AltP = scan(kScanAltP);
 
 enum Form : uint8_t { Csi, Ss3, LinuxF };
 constexpr int16_t kNoNumber = -1;
@@ -311,7 +314,7 @@ void decodeByte(KeyDecoder& d, unsigned char b, std::string& keys) {
   } else if (b == '\n') {
     if (!afterReturn) keys += '\r';
   } else if (b == 0) {
-    if (!afterReturn) append(keys, scan(3));  // Ctrl-@
+    if (!afterReturn) append(keys, scan(kScanCtrlAt));
   } else if (b == 127 || b == 8) {
     keys += '\b';
   } else if (b == kCtrlL) {

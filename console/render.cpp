@@ -15,10 +15,6 @@ constexpr Rgb kVga[16] = {
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 };
 
-// The ANSI number of each of the PC's eight base colours (PC 1 is blue,
-// ANSI 4 is blue).
-constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 constexpr int kCubeLevels[6] = {0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
 
 Rgb paletteColour(int index) {
@@ -377,7 +373,7 @@ int nearestPaletteColour(int pcColour) {
   return best;
 }
 
-int ansiColour(int pcColour) { return kAnsiOfPc[pcColour & 7] + (pcColour & 8); }
+int ansiColour(int pcColour) { return kAnsiPcOrder[pcColour & 7] + (pcColour & 8); }
 
 bool looksSame(Cell a, Cell b) {
   uint8_t glyphA = a.glyph == 0 ? ' ' : a.glyph, glyphB = b.glyph == 0 ? ' ' : b.glyph;

@@ -9,7 +9,7 @@
 namespace con {
 
 struct Window {
-  int left = 1, top = 1, right = kColumns, bottom = kRows;
+  int left = kScreenLeft, top = kScreenTop, right = kScreenRight, bottom = kScreenBottom;
   uint8_t attribute = kLightGrayOnBlack;
 };
 

@@ -11,7 +11,6 @@ FILE* saveFile = nullptr;
 namespace {
 
 constexpr int ESC = 27;
-constexpr int BLACK = 0, RED = 4, LIGHT_GRAY = 7, BLINKING_RED = 128 + RED;
 
 // The box: a red border one cell wide around a light-gray inside.
 constexpr int BORDER_LEFT = 12, BORDER_TOP = 5, BORDER_RIGHT = 55, BORDER_BOTTOM = 15;
@@ -98,11 +97,11 @@ const unsigned char* skipSequence(const unsigned char* escape) {
 
 void drawDialogBox() {
   con::window(BORDER_LEFT, BORDER_TOP, BORDER_RIGHT, BORDER_BOTTOM);
-  con::textbackground(RED);
+  con::textbackground(con::kRed);
   con::clrscr();
   con::window(BOX_LEFT, BOX_TOP, BOX_RIGHT, BOX_BOTTOM);
-  con::textcolor(BLACK);
-  con::textbackground(LIGHT_GRAY);
+  con::textcolor(con::kBlack);
+  con::textbackground(con::kLightGray);
   con::clrscr();
 }
 
@@ -125,9 +124,9 @@ int askSaveFile(char name[SAVE_NAME_SIZE]) {
     con::getch();
     return 1;
   }
-  con::textcolor(BLINKING_RED);
+  con::textcolor(con::kRed + con::kBlink);
   con::cputs("\n\r\n\r    >>>>>Saving this article<<<<<");
-  con::window(1, 1, 80, 25);
+  con::window(con::kScreenLeft, con::kScreenTop, con::kScreenRight, con::kScreenBottom);
   return 0;
 }
 
