@@ -210,10 +210,10 @@ int utf8Length(unsigned char lead) {
 }
 
 // The glyph bytes that are also control keys the reader acts on or the
-// decoder folds (Backspace, Tab, LF, Enter, ESC, DEL): a typed picture of
-// one (a pasted ←) must not act as that key, so it is dropped.
+// decoder folds (Backspace, Tab, LF, Ctrl-L, Enter, ESC, DEL): a typed
+// picture of one (a pasted ←) must not act as that key, so it is dropped.
 bool isControlKeyByte(int glyph) {
-  return glyph == 8 || glyph == 9 || glyph == 10 || glyph == 13 || glyph == 27 || glyph == 127;
+  return glyph == 8 || glyph == 9 || glyph == 10 || glyph == 12 || glyph == 13 || glyph == 27 || glyph == 127;
 }
 
 Outcome matchUtf8(const unsigned char* p, int n) {

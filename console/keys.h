@@ -23,8 +23,8 @@
 //   which is the terminal's business, not the program's.
 // - Typed UTF-8 becomes the code page 437 byte of its character; a
 //   character code page 437 lacks, or broken UTF-8, is dropped, and so is
-//   the picture of a control key (◘ ○ ◙ ♪ ← ⌂), which would act as
-//   Backspace, Tab, Enter or ESC. With the raw
+//   the picture of a control key (◘ ○ ◙ ♀ ♪ ← ⌂), which would act as
+//   Backspace, Tab, Enter or ESC, or come as the Ctrl-L that is no key. With the raw
 //   code page 437 setting, bytes 128 to 255 are taken as they are.
 #pragma once
 #include <cstddef>

@@ -235,6 +235,7 @@ TEST(KeyBytes, SingleBytesAndForms) {
       {"UTF-8 of a code page 437 character", "\xc3\xa9\xe2\x96\x91\xe2\x99\xa5", "\x82\xb0\x03"},
       {"UTF-8 without a code page 437 character", "\xe2\x82\xac" "a", "a"},
       {"UTF-8 pictures of control keys do not act as them", "\xe2\x97\x98\xe2\x97\x8b\xe2\x97\x99\xe2\x99\xaa\xe2\x86\x90\xe2\x8c\x82" "a", "a"},
+      {"the picture of Ctrl-L (the female sign) is no key either", "\xe2\x99\x80" "a", "a"},
       {"UTF-8 cut short", "\xe2\x96" "A", "A"},
       {"a stray continuation byte", "\x80" "b", "b"},
       {"unknown CSI final", "\x1b[1;5x" "a", "a"},
