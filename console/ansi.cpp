@@ -5,8 +5,9 @@
 namespace con {
 namespace {
 
-constexpr int kMaxValue = 9999;
 constexpr unsigned char kEsc = 27;
+
+using A = SequenceAction;
 
 void lineDown(Grid& g) {
   if (g.row < kRows)
@@ -92,54 +93,50 @@ struct FinalTable {
 };
 constexpr FinalTable kFinals;
 
-void beginSequence(AnsiParser& p) {
-  p.state = AnsiParser::Sequence;
-  p.count = 1;
-  p.parameters[0] = -1;
-  p.ignored = false;
+void keepParameter(AnsiParser& p) {
+  if (p.count < AnsiParser::kMaxParameters)
+    p.parameters[p.count++] = p.reader.parameter.value;
+  else
+    p.ignored = true;
 }
 
-void sequenceByte(Grid& g, AnsiParser& p, unsigned char byte) {
-  if (byte >= '0' && byte <= '9') {
-    int& value = p.parameters[p.count - 1];
-    value = std::min(kMaxValue, std::max(value, 0) * 10 + (byte - '0'));
-  } else if (byte == ';') {
-    if (p.count < AnsiParser::kMaxParameters)
-      p.parameters[p.count++] = -1;
-    else
-      p.ignored = true;
-  } else if (byte >= 0x20 && byte <= 0x3F) {  // intermediates and private markers
-    p.ignored = true;
-  } else {  // 0x40 to 0x7E: the final byte
-    p.state = AnsiParser::Ground;
-    Handler handler = kFinals.handlers[byte];
-    if (handler && !p.ignored) handler(g, p);
+// The sequence reader's step for one byte; false when the byte is outside
+// any sequence and stands alone.
+bool sequenceByte(Grid& g, AnsiParser& p, unsigned char byte) {
+  SequenceStep step = readSequenceByte(p.reader, byte);
+  if (step == SequenceStep::Broken) step = readSequenceByte(p.reader, byte);  // it ends; the byte begins anew
+  if (step == SequenceStep::Inside && p.reader.length == 1) p.count = 0, p.ignored = false;  // an ESC: a new one
+  switch (step) {
+    case SequenceStep::Outside: return false;
+    case SequenceStep::Inside: return true;
+    case SequenceStep::Parameter: keepParameter(p); return true;
+    case SequenceStep::Complete: break;
+    case SequenceStep::Broken: return false;
   }
+  // A two-byte escape, or one with a private or intermediate byte, has no
+  // effect; nor has a sequence of too many parameters.
+  if (!p.reader.parameters || p.reader.unusual) return true;
+  keepParameter(p);
+  Handler handler = kFinals.handlers[p.reader.final];
+  if (handler && !p.ignored) handler(g, p);
+  return true;
 }
 
 }  // namespace
 
+// By kind of byte: digit, separator, private, intermediate, [, letter, other
+// final, other.
+const SequenceGrammar kDriverGrammar = {
+    {A::Complete, A::Complete, A::Complete, A::Skip, A::Enter, A::Complete, A::Complete, A::Break},
+    {A::Digit, A::Separator, A::Skip, A::Skip, A::Complete, A::Complete, A::Complete, A::Break},
+};
+
 void streamWrite(Grid& g, AnsiParser& p, const unsigned char* bytes, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
     unsigned char byte = bytes[i];
-    if (p.state != AnsiParser::Ground) {
-      bool inSequence = byte >= 0x20 && byte <= 0x7E;
-      if (inSequence && p.state == AnsiParser::Escape) {
-        if (byte == '[')
-          beginSequence(p);
-        else if (byte >= 0x30)  // a two-byte escape, or the final of one with intermediates
-          p.state = AnsiParser::Ground;
-        continue;
-      }
-      if (inSequence) {
-        sequenceByte(g, p, byte);
-        continue;
-      }
-      p.state = AnsiParser::Ground;  // a broken sequence ends; this byte stands alone
-    }
-    if (byte == kEsc) {
-      p.state = AnsiParser::Escape;
-    } else if (byte == '\r') {
+    bool outside = p.reader.state == SequenceReader::Ground && byte != kEsc;  // most bytes: no call
+    if (!outside && sequenceByte(g, p, byte)) continue;
+    if (byte == '\r') {
       g.column = 1;
     } else if (byte == '\n') {
       lineDown(g);

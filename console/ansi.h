@@ -10,17 +10,23 @@
 #include <cstdint>
 
 #include "console/grid.h"
+#include "console/sequence.h"
 
 namespace con {
+
+// How the PC's driver reads a sequence: any byte from @ to ~ ends it, ESC
+// and one byte from 0 to ~ is a sequence of its own, a control or a byte
+// above ~ breaks it (and then stands alone).
+extern const SequenceGrammar kDriverGrammar;
 
 // Where the interpreter is between two bytes; a sequence may arrive in
 // pieces across calls.
 struct AnsiParser {
-  enum State : uint8_t { Ground, Escape, Sequence } state = Ground;
+  SequenceReader reader{&kDriverGrammar};
   static constexpr int kMaxParameters = 16;
-  int parameters[kMaxParameters] = {};
-  int count = 0;         // parameters begun so far
-  bool ignored = false;  // a private or intermediate byte: the sequence has no effect
+  int parameters[kMaxParameters] = {};  // as the reader gave them; -1 for one with no digits
+  int count = 0;         // parameters so far
+  bool ignored = false;  // more than kMaxParameters: the sequence has no effect
 };
 
 void streamWrite(Grid& grid, AnsiParser& parser, const unsigned char* bytes, std::size_t length);

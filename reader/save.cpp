@@ -3,6 +3,7 @@
 // pop-ups that say a text cannot be saved.
 #include "console/console.h"
 #include "console/cp437.h"
+#include "console/sequence.h"
 #include "reader/reader.h"
 #include "reader/save_target.h"
 
@@ -23,8 +24,6 @@ constexpr int NAME_INDENT = 7;
 // A page's byte count reaching this forces a lone carriage return before
 // its next byte.
 constexpr int SAVED_LINE_LENGTH = 80;
-
-bool isLetter(unsigned char byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'); }
 
 // Writes the name again from its first cell and leaves the cursor after it.
 // Used where a key's echo drew a cell or moved the cursor away from the
@@ -85,11 +84,22 @@ void showSorry(const char* text) {
   con::getch();
 }
 
-// The ESC and every byte up to and including the first letter; returns the
-// letter, or the page's zero byte when no letter comes.
+// How the saved text cuts a sequence out: the ESC and every byte after it
+// up to and including the first letter, whatever comes before that. By kind
+// of byte: digit, separator, private, intermediate, [, letter, other final,
+// other.
+using A = con::SequenceAction;
+const con::SequenceGrammar kSavedTextGrammar = {
+    {A::Skip, A::Skip, A::Skip, A::Skip, A::Enter, A::Complete, A::Skip, A::Skip},
+    {A::Digit, A::Separator, A::Skip, A::Skip, A::Skip, A::Complete, A::Skip, A::Skip},
+};
+
+// Returns the sequence's letter, or the page's zero byte when no letter comes.
 const unsigned char* skipSequence(const unsigned char* escape) {
+  con::SequenceReader reader(&kSavedTextGrammar);
+  con::readSequenceByte(reader, *escape);
   const unsigned char* p = escape + 1;
-  while (*p && !isLetter(*p)) ++p;
+  while (*p && con::readSequenceByte(reader, *p) != con::SequenceStep::Complete) ++p;
   return p;
 }
 

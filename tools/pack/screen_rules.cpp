@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/cp437.h"
+#include "console/sequence.h"
 
 namespace pack {
 namespace {
@@ -52,36 +53,36 @@ struct Sequence {
   char final = 0;
 };
 
-bool isLetter(unsigned char byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'); }
+// The format's sequences: ESC [, digits and ';', a letter; any other byte
+// breaks one. By kind of byte: digit, separator, private, intermediate, [,
+// letter, other final, other.
+using A = con::SequenceAction;
+const con::SequenceGrammar kFormatGrammar = {
+    {A::Break, A::Break, A::Break, A::Break, A::Enter, A::Break, A::Break, A::Break},
+    {A::Digit, A::Separator, A::Break, A::Break, A::Break, A::Complete, A::Break, A::Break},
+};
 
 // Reads the sequence at bytes[at] (an ESC). Returns the index after it, or
 // the index of the byte that broke it; ok tells which.
 std::size_t readSequence(const std::string& bytes, std::size_t at, Sequence& sequence, bool& ok) {
   ok = false;
   sequence = Sequence{};
-  sequence.text = "ESC";
+  con::SequenceReader reader(&kFormatGrammar);
+  con::readSequenceByte(reader, static_cast<unsigned char>(bytes[at]));
   std::size_t i = at + 1;
-  if (i >= bytes.size() || bytes[i] != '[') return i;
-  sequence.text += '[';
-  std::string current;
-  for (++i; i < bytes.size(); ++i) {
-    unsigned char byte = static_cast<unsigned char>(bytes[i]);
-    if (byte >= '0' && byte <= '9') {
-      current += static_cast<char>(byte);
-    } else if (byte == ';') {
-      sequence.parameters.push_back(current);
-      current.clear();
-    } else if (isLetter(byte)) {
-      sequence.parameters.push_back(current);
-      sequence.final = static_cast<char>(byte);
-      sequence.text += static_cast<char>(byte);
+  for (; i < bytes.size(); ++i) {
+    con::SequenceStep step = con::readSequenceByte(reader, static_cast<unsigned char>(bytes[i]));
+    if (step == con::SequenceStep::Broken) break;
+    if (step == con::SequenceStep::Parameter || step == con::SequenceStep::Complete)
+      sequence.parameters.push_back(bytes.substr(at + reader.parameter.offset, reader.parameter.digits));
+    if (step == con::SequenceStep::Complete) {
+      sequence.final = static_cast<char>(reader.final);
       ok = true;
-      return i + 1;
-    } else {
-      return i;
+      ++i;
+      break;
     }
-    sequence.text += static_cast<char>(byte);
   }
+  sequence.text = "ESC" + bytes.substr(at + 1, i - at - 1);
   return i;
 }
 
