@@ -1,6 +1,9 @@
 // The issue's own catalogue through the loops: every item opens from its
-// menu, every article has the pages the table of contents gives it.
+// menu, every article has the pages the packer's table of contents gives it.
+#include <map>
+
 #include "tests/magazine/magazine_test.h"
+#include "tools/pack/catalogue_rules.h"
 
 namespace {
 
@@ -12,32 +15,42 @@ const SectionItem* itemOf(const Section& section, char key) {
   return nullptr;
 }
 
+// The sections as the packer's table of contents names them.
+const Section* sectionNamed(const std::string& name) {
+  static const std::map<std::string, const Section*> sections = {
+      {"editorsCorner", &editorsCorner},     {"viewsAndNews", &viewsAndNews},
+      {"fillers", &fillers},                 {"theGallery", &theGallery},
+      {"softwareReviews", &softwareReviews}, {"bbsNewsStandAds", &bbsNewsStandAds},
+      {"humorAndFun", &humorAndFun},         {"ramblinOnTheKeyboard", &ramblinOnTheKeyboard},
+      {"weeklyGuestColumns", &weeklyGuestColumns},
+  };
+  auto found = sections.find(name);
+  return found == sections.end() ? nullptr : found->second;
+}
+
 struct ArticleEntry {
-  const char* section;
+  std::string section;
   const Section* menu;
   char key;
   int16_t pages;
 };
 
-const ArticleEntry articles[] = {
-    {"Editors' Corner", &editorsCorner, 'A', 2},          {"Editors' Corner", &editorsCorner, 'B', 6},
-    {"Views and News", &viewsAndNews, 'A', 8},            {"Views and News", &viewsAndNews, 'B', 4},
-    {"Views and News", &viewsAndNews, 'C', 2},            {"Fillers", &fillers, 'B', 3},
-    {"Fillers", &fillers, 'C', 2},                        {"Fillers", &fillers, 'D', 10},
-    {"Fillers", &fillers, 'E', 12},                       {"Software Reviews", &softwareReviews, 'A', 4},
-    {"Software Reviews", &softwareReviews, 'B', 3},       {"Software Reviews", &softwareReviews, 'C', 3},
-    {"Software Reviews", &softwareReviews, 'D', 1},       {"Software Reviews", &softwareReviews, 'E', 1},
-    {"Software Reviews", &softwareReviews, 'F', 1},       {"Humor and Fun", &humorAndFun, 'A', 11},
-    {"Humor and Fun", &humorAndFun, 'B', 1},              {"Humor and Fun", &humorAndFun, 'C', 3},
-    {"Ramblin'", &ramblinOnTheKeyboard, 'A', 2},          {"Ramblin'", &ramblinOnTheKeyboard, 'B', 9},
-    {"Ramblin'", &ramblinOnTheKeyboard, 'C', 4},          {"Ramblin'", &ramblinOnTheKeyboard, 'D', 4},
-    {"Weekly Guest Columns", &weeklyGuestColumns, 'A', 16}, {"Weekly Guest Columns", &weeklyGuestColumns, 'B', 5},
-    {"Weekly Guest Columns", &weeklyGuestColumns, 'C', 8},
-};
+// Every article of the table of contents, with the pages it gives it.
+std::vector<ArticleEntry> everyArticle() {
+  std::vector<ArticleEntry> articles;
+  for (const pack::WantedSection& s : pack::tableOfContents())
+    for (const pack::WantedItem& item : s.items)
+      if (item.kind == pack::Want::Article)
+        articles.push_back({s.name, sectionNamed(s.name), item.key, static_cast<int16_t>(item.pages)});
+  return articles;
+}
 
 TEST(Catalogue, EveryArticleShowsExactlyItsPagesAndLReachesItsLastPage) {
+  std::vector<ArticleEntry> articles = everyArticle();
+  ASSERT_FALSE(articles.empty());
   for (const ArticleEntry& e : articles) {
-    SCOPED_TRACE(std::string(e.section) + " " + e.key);
+    SCOPED_TRACE(e.section + " " + e.key);
+    ASSERT_NE(e.menu, nullptr);
     const SectionItem* item = itemOf(*e.menu, e.key);
     ASSERT_NE(item, nullptr);
     ASSERT_EQ(item->kind, ITEM_ARTICLE);
@@ -60,31 +73,27 @@ TEST(Catalogue, EveryArticleShowsExactlyItsPagesAndLReachesItsLastPage) {
   }
 }
 
-struct ScreenItems {
-  const char* section;
-  const Section* menu;
-  const char* keys;
-};
-
 TEST(Catalogue, EverySingleScreenOpensInEitherCaseAndTheMenuComesBack) {
-  const ScreenItems sections[] = {
-      {"BBS NewsStand Ads", &bbsNewsStandAds, "ABCDEFGHJK"},
-      {"The Gallery", &theGallery, "ABCDE"},
-  };
-  for (const ScreenItems& s : sections) {
-    for (const char* k = s.keys; *k; ++k) {
-      const SectionItem* item = itemOf(*s.menu, *k);
-      SCOPED_TRACE(std::string(s.section) + " " + *k);
+  int screens = 0;
+  for (const pack::WantedSection& s : pack::tableOfContents()) {
+    const Section* menu = sectionNamed(s.name);
+    for (const pack::WantedItem& wanted : s.items) {
+      if (wanted.kind != pack::Want::Screen) continue;
+      ++screens;
+      SCOPED_TRACE(std::string(s.name) + " " + wanted.key);
+      ASSERT_NE(menu, nullptr);
+      const SectionItem* item = itemOf(*menu, wanted.key);
       ASSERT_NE(item, nullptr);
       ASSERT_EQ(item->kind, ITEM_SCREEN);
-      for (char key : {*k, static_cast<char>(*k + 32)}) {
-        auto r = runLoop([&] { runSectionMenu(*s.menu); }, {std::string(1, key), "x"});
+      for (char key : {wanted.key, static_cast<char>(wanted.key + 32)}) {
+        auto r = runLoop([&] { runSectionMenu(*menu); }, {std::string(1, key), "x"});
         ASSERT_EQ(r.snapshots.size(), 3u);
         EXPECT_EQ(r.snapshots[1].stream, shown(item->screen));
-        EXPECT_EQ(r.snapshots[2].stream, shown(s.menu->menu));
+        EXPECT_EQ(r.snapshots[2].stream, shown(menu->menu));
       }
     }
   }
+  EXPECT_GT(screens, 0);
 }
 
 TEST(Catalogue, IOnBbsNewsStandAdsEndsTheProgram) {

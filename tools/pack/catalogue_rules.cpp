@@ -7,23 +7,8 @@
 #include <sstream>
 
 namespace pack {
-namespace {
 
-enum class Want { Article, Screen, SubMenu };
-
-struct WantedItem {
-  char key;
-  Want kind;
-  int pages;
-};
-
-struct WantedSection {
-  const char* name;
-  std::vector<WantedItem> items;
-};
-
-// The table of contents.
-const std::vector<WantedSection>& wantedSections() {
+const std::vector<WantedSection>& tableOfContents() {
   static const std::vector<WantedSection> sections = {
       {"editorsCorner", {{'A', Want::Article, 2}, {'B', Want::Article, 6}}},
       {"viewsAndNews", {{'A', Want::Article, 8}, {'B', Want::Article, 4}, {'C', Want::Article, 2}}},
@@ -64,6 +49,8 @@ const std::vector<WantedSection>& wantedSections() {
   };
   return sections;
 }
+
+namespace {
 
 const std::map<std::string, int>& wantedNotices() {
   static const std::map<std::string, int> notices = {{"newsStandNews", 4}, {"announcements", 5}};
@@ -262,7 +249,7 @@ void checkAgainstCatalogue(const Unit& unit, std::vector<Fault>& faults) {
   if (!section) return;
 
   const WantedSection* wanted = nullptr;
-  for (const WantedSection& s : wantedSections())
+  for (const WantedSection& s : tableOfContents())
     if (section->name == s.name) wanted = &s;
   if (!wanted) {
     addFault(faults, unit.listing, section->line,
@@ -308,7 +295,7 @@ void checkCatalogueComplete(const std::vector<Unit>& units, std::vector<Fault>& 
     if (count != 1)
       faults.push_back({"content", {1, 1, what + " " + name + (count ? " is listed more than once" : " is missing")}});
   };
-  for (const WantedSection& s : wantedSections()) need(s.name, "section");
+  for (const WantedSection& s : tableOfContents()) need(s.name, "section");
   for (const auto& n : wantedNotices()) need(n.first, "notice");
   for (const std::string& s : wantedScreens()) need(s, "screen");
   for (const std::string& h : wantedHelpTexts()) need(h, "help text");

@@ -11,6 +11,21 @@ namespace pack {
 
 enum class EntryKind { Section, Article, ItemScreen, SubMenu, NamedScreen, Notice, HelpText };
 
+// The table of contents: each section by its name in the program,
+// its items in menu order with their keys, their kinds and, for articles,
+// their page counts.
+enum class Want { Article, Screen, SubMenu };
+struct WantedItem {
+  char key;
+  Want kind;
+  int pages;
+};
+struct WantedSection {
+  const char* name;
+  std::vector<WantedItem> items;
+};
+const std::vector<WantedSection>& tableOfContents();
+
 struct Entry {
   EntryKind kind;
   int line = 0;           // in unit.txt
