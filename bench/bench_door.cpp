@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child.h"
+
 namespace {
 
 constexpr long long kPeriodNs = 100'000'000;  // one key per door every 100 ms
@@ -241,7 +243,7 @@ int main(int argc, char** argv) {
   for (Door& d : doors) memory.push_back(memoryOf(d.pid));
   for (Door& d : doors) kill(d.pid, SIGTERM);
   for (Door& d : doors) {
-    waitpid(d.pid, nullptr, 0);
+    waitForChild(d.pid, -1);
     close(d.master);
   }
 

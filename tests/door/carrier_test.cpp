@@ -11,6 +11,7 @@
 
 #include "tests/door/door_session.h"
 #include "tests/door/door_walk.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST_P(CarrierLoss, EndsTheDoorAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWait, CarrierLoss, ::testing::ValuesIn(kWaits),
-                         [](const ::testing::TestParamInfo<Wait>& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // The notice of the time limit is a wait of its own (on a short clock: a
 // minute lasts a second, three are left).

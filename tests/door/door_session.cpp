@@ -1,6 +1,5 @@
 #include "tests/door/door_session.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -12,22 +11,13 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "console/cp437.h"
 
 namespace {
-
-long long nowMs() {
-  struct timespec t {};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
 
 // The controls a code page 437 terminal acts on; it draws every other
 // byte as its glyph.
@@ -97,42 +87,6 @@ DoorStart onSocket(const std::string& dropFile, const std::vector<std::string>& 
   return start;
 }
 
-TempFolder::TempFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/qvdoor.XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (mkdtemp(name.data())) path_ = name.data();
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-}
-
-void TempFolder::write(const std::string& name, const std::string& contents) const {
-  std::ofstream out(file(name), std::ios::binary);
-  out << contents;
-}
-
-std::string TempFolder::read(const std::string& name) const {
-  std::ifstream in(file(name), std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> TempFolder::names() const {
-  std::vector<std::string> out;
-  if (DIR* d = opendir(path_.c_str())) {
-    while (struct dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n != "." && n != "..") out.push_back(n);
-    }
-    closedir(d);
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 DoorSession::DoorSession(const DoorStart& start) : cp437_(start.screenIsCp437), emulator_(start.screenRows, 80) {
   int pair[2], errPipe[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0 || pipe(errPipe) != 0) return;
@@ -193,10 +147,7 @@ DoorSession::DoorSession(const DoorStart& start) : cp437_(start.screenIsCp437), 
 DoorSession::~DoorSession() {
   stopFlood_ = true;
   if (flood_.joinable()) flood_.join();
-  if (!ending_.ended && pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitForEnd(5000);
-  }
+  if (!ending_.ended && pid_ > 0) killAndWait(pid_);
   if (socket_ >= 0) close(socket_);
   if (errors_ >= 0) close(errors_);
 }
@@ -249,20 +200,9 @@ void DoorSession::stopReading() {
 void DoorSession::signal(int sig) { kill(pid_, sig); }
 
 Ending DoorSession::waitForEnd(int timeoutMs) {
-  long long deadline = nowMs() + timeoutMs;
-  while (!ending_.ended && nowMs() < deadline) {
-    int status = 0;
-    pid_t done = waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) {
-      ending_.ended = true;
-      ending_.exited = WIFEXITED(status);
-      ending_.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      ending_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-      drainAfterEnd();
-      break;
-    }
-    pump(10);
-  }
+  if (ending_.ended) return ending_;
+  ending_ = waitForChild(pid_, timeoutMs, [this] { pump(10); });
+  if (ending_.ended) drainAfterEnd();
   return ending_;
 }
 
@@ -280,18 +220,8 @@ void DoorSession::drainAfterEnd() {
 }
 
 Ending DoorSession::waitForEndWithoutReading(int timeoutMs) {
-  long long deadline = nowMs() + timeoutMs;
-  while (!ending_.ended && nowMs() < deadline) {
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      ending_.ended = true;
-      ending_.exited = WIFEXITED(status);
-      ending_.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      ending_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-      break;
-    }
-    usleep(20000);
-  }
+  if (ending_.ended) return ending_;
+  ending_ = waitForChild(pid_, timeoutMs, [] { usleep(20000); });
   return ending_;
 }
 

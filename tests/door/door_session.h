@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "console/telnet.h"
+#include "tests/support/child.h"
+#include "tests/support/temp_folder.h"
 #include "tests/terminal/emulator.h"
 #include "tests/terminal/pty_session.h"
 
@@ -28,24 +30,6 @@ std::string door32(const std::string& alias = "Ada Lovelace", int minutes = 30, 
 // the seconds); and drop-file lines joined with their line ends.
 std::vector<std::string> doorSysFields(int node, int secondsLeft, const std::string& graphics = "GR");
 std::string dropFileLines(const std::vector<std::string>& fields, const char* end = "\r\n");
-
-// A fresh folder under the test's temporary folder; removed with its
-// contents by the destructor.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  void write(const std::string& name, const std::string& contents) const;
-  std::string read(const std::string& name) const;
-  std::vector<std::string> names() const;  // sorted, without . and ..
-
- private:
-  std::string path_;
-};
 
 struct DoorStart {
   std::string dropFile;                // its contents; empty: no drop file (give --stdio)

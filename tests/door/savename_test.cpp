@@ -76,12 +76,6 @@ TEST(SaveName, NoTwoCallersShareAPrefix) {
   EXPECT_EQ(storedName("Ada", "notes.txt"), "Ada-notes.txt");
 }
 
-long long nowMs() {
-  struct timespec t {};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
 // The folder's opener and remover, on a real folder with hostile things
 // planted in it.
 class Folder : public ::testing::Test {

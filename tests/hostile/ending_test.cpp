@@ -16,6 +16,7 @@
 #include <tuple>
 
 #include "tests/hostile/hostile.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ void endOfPipedInput(const State& state, const std::vector<con::Grid>& screens) 
   expectEndedQuietly(e, before, "end of piped input");
   EXPECT_TRUE(e.exited && e.status == 0) << "status " << e.status << " signal " << e.signal;
   expectScreenLeftStanding(s, last);
-  EXPECT_TRUE(dir.entries().empty());
+  EXPECT_TRUE(dir.names().empty());
 }
 
 TEST_P(EveryEnding, EndsAtOnceWithoutSpinningAndLeavesTheTerminalSound) {
@@ -126,7 +127,7 @@ TEST_P(EveryEnding, EndsAtOnceWithoutSpinningAndLeavesTheTerminalSound) {
     EXPECT_EQ(e.signal, sig) << "ends by the signal, so its parent sees why";
     expectScreenLeftStanding(s, last);
   }
-  EXPECT_TRUE(dir.entries().empty());
+  EXPECT_TRUE(dir.names().empty());
 }
 
 // Started with its standard input closed (a parent's "<&-"), the reader
@@ -141,13 +142,10 @@ TEST(ClosedInput, IsTheEndOfInput) {
     execl(QUORVALIS_PATH, QUORVALIS_PATH, "/0", static_cast<char*>(nullptr));
     _exit(127);
   }
-  int status = 0;
-  pid_t done = 0;
-  for (int waited = 0; waited < kLivenessMs && (done = waitpid(child, &status, WNOHANG)) == 0; waited += 10)
-    usleep(10000);
-  if (done == 0) kill(child, SIGKILL), waitpid(child, &status, 0);
-  ASSERT_EQ(done, child) << "still waiting for a key at the liveness limit";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  Ending e = waitForChild(child, kLivenessMs);
+  if (!e.ended) killAndWait(child);
+  ASSERT_TRUE(e.ended) << "still waiting for a key at the liveness limit";
+  EXPECT_TRUE(e.exited && e.status == 0) << "status " << e.status << " signal " << e.signal;
   EXPECT_GT(std::filesystem::file_size(dir.file("screen")), 0u) << "PageOne was drawn";
 }
 
@@ -180,14 +178,14 @@ INSTANTIATE_TEST_SUITE_P(Inputs, InputEndsBeforeTheFirstWait,
                          ::testing::Values(EarlyEnd{"nothing_the_cover", false, ""},
                                            EarlyEnd{"keys_at_once_the_cover", false, "E\x1bI"},
                                            EarlyEnd{"express_page_one", true, "E\x1bI"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 INSTANTIATE_TEST_SUITE_P(States, EveryEnding,
                          ::testing::Combine(::testing::ValuesIn(everyState()),
                                             ::testing::Values(Way::TerminalGone, Way::InputEnds, Way::HangUp,
                                                               Way::Terminate)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" + wayName(std::get<1>(info.param));
+                           return CaseName::clean(std::get<0>(info.param).name) + "_" + wayName(std::get<1>(info.param));
                          });
 
 }  // namespace

@@ -52,8 +52,6 @@ const std::vector<State>& everyState() {
   return states;
 }
 
-std::string stateName(const ::testing::TestParamInfo<State>& info) { return info.param.name; }
-
 std::vector<con::Grid> expectedScreens(bool express, const std::vector<Step>& steps, SaveTarget* saves) {
   ScopedSaveTarget installed(saves);
   std::vector<std::string> batches;
@@ -68,29 +66,6 @@ std::vector<con::Grid> expectedScreens(bool express, const std::vector<Step>& st
   std::vector<con::Grid> screens;
   for (const con::Snapshot& s : run.snapshots) screens.push_back(s.grid);
   return screens;
-}
-
-TempDir::TempDir() {
-  char pattern[] = "/tmp/qv-hostile-XXXXXX";
-  if (mkdtemp(pattern)) path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  if (path_.empty()) return;
-  // Give write permission back first, in case a test took it away.
-  for (const auto& e : std::filesystem::recursive_directory_iterator(path_, ignored))
-    if (e.is_directory(ignored)) std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all, ignored);
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::vector<std::string> TempDir::entries() const {
-  std::vector<std::string> names;
-  std::error_code ignored;
-  for (const auto& e : std::filesystem::directory_iterator(path_, ignored)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 std::string launcherPath() { return HOSTILE_LAUNCH_PATH; }

@@ -16,6 +16,7 @@
 #include "console/scripted.h"
 #include "content/catalogue.h"
 #include "reader/save_target.h"
+#include "tests/support/temp_folder.h"
 #include "tests/terminal/pty_session.h"
 
 namespace hostile {
@@ -38,7 +39,6 @@ struct State {
 // dialog with a name begun, a closing screen.
 const std::vector<State>& everyState();
 inline void PrintTo(const State& state, std::ostream* out) { *out << state.name; }
-std::string stateName(const ::testing::TestParamInfo<State>& info);
 
 // The first article of Editors' Corner, and its key on that menu.
 const Article& firstArticle();
@@ -50,19 +50,11 @@ char firstArticleKey();
 // directory).
 std::vector<con::Grid> expectedScreens(bool express, const std::vector<Step>& steps, SaveTarget* saves = nullptr);
 
-// A fresh empty directory under /tmp, removed with all it holds.
-class TempDir {
+// A fresh empty directory under /tmp, which nobody may reach as well as
+// root, removed with all it holds.
+class TempDir : public TempFolder {
  public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  std::vector<std::string> entries() const;  // the names it holds, sorted
-
- private:
-  std::string path_;
+  TempDir() : TempFolder("/tmp") {}
 };
 
 // The command that starts the reader through hostile_launch with these

@@ -212,7 +212,7 @@ TEST(HostileBytes, AMegabyteOfRandomBytesInExpressModeNeverHarmsTheReader) {
   };
   Outcome outcome;
   feedReaders(dir, true, 50, next, outcome);
-  EXPECT_EQ(dir.entries(), std::vector<std::string>{}) << "express mode saves nothing";
+  EXPECT_EQ(dir.names(), std::vector<std::string>{}) << "express mode saves nothing";
   std::cout << "[ note     ] " << outcome.sent << " of " << total << " random bytes taken (the rest waited in the "
             << "terminal when a reader ended); " << outcome.cleanQuits
             << " readers ended cleanly on a byte that quits and a new one took the rest; the last answered I after "
@@ -248,7 +248,7 @@ TEST(HostileKeys, ALongRandomSessionOfKnownKeysSavesOnlyWholeArticles) {
   auto next = [&] { return made++ < actions ? randomKeys(random) : std::string(); };
   Outcome outcome;
   feedReaders(dir, false, 2, next, outcome);
-  std::vector<std::string> files = dir.entries();
+  std::vector<std::string> files = dir.names();
   for (const std::string& name : files) {
     std::string held;
     {

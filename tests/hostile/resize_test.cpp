@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "tests/hostile/hostile.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void endBySigterm(PtySession& s, const TempDir& dir) {
   Ending e = s.waitForEnd(kLivenessMs);
   ASSERT_TRUE(e.ended);
   EXPECT_TRUE(sameMode(s.mode(), s.modeAtStart()));
-  EXPECT_TRUE(dir.entries().empty());
+  EXPECT_TRUE(dir.names().empty());
 }
 
 class ResizedInEveryState : public ::testing::TestWithParam<std::tuple<State, Size>> {};
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(States, ResizedInEveryState,
                                                               Size{40, 120})),
                          [](const auto& info) {
                            const Size& size = std::get<1>(info.param);
-                           return std::string(std::get<0>(info.param).name) + "_" + std::to_string(size.columns) +
+                           return CaseName::clean(std::get<0>(info.param).name) + "_" + std::to_string(size.columns) +
                                   "x" + std::to_string(size.rows);
                          });
 
@@ -113,6 +114,6 @@ TEST_P(RepaintedInEveryState, CtrlLPutsBackWhatAnotherProgramWroteOver) {
   endBySigterm(s, dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(States, RepaintedInEveryState, ::testing::ValuesIn(everyState()), stateName);
+INSTANTIATE_TEST_SUITE_P(States, RepaintedInEveryState, ::testing::ValuesIn(everyState()), CaseName());
 
 }  // namespace

@@ -25,6 +25,7 @@
 
 #include "tests/hostile/hostile.h"
 #include "tests/support/save_target.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -72,27 +73,27 @@ void writableFileInReadOnlyDirectory(const TempDir& dir) {
   readOnly(dir);
 }
 
-void holdsNothing(const TempDir& dir, const std::string&) { EXPECT_TRUE(dir.entries().empty()); }
+void holdsNothing(const TempDir& dir, const std::string&) { EXPECT_TRUE(dir.names().empty()); }
 
 void keptUnchanged(const TempDir& dir, const std::string&) {
-  EXPECT_EQ(dir.entries(), std::vector<std::string>{"kept.txt"});
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"kept.txt"});
   EXPECT_EQ(contents(dir.file("kept.txt")), kEarlier) << "an earlier save is not lost";
 }
 
 void stillADirectory(const TempDir& dir, const std::string&) {
-  EXPECT_EQ(dir.entries(), std::vector<std::string>{"folder"});
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"folder"});
   EXPECT_TRUE(fs::is_directory(dir.file("folder")));
   EXPECT_TRUE(fs::is_empty(dir.file("folder")));
 }
 
 void devFullLeftAlone(const TempDir& dir, const std::string&) {
-  EXPECT_TRUE(dir.entries().empty());
+  EXPECT_TRUE(dir.names().empty());
   EXPECT_TRUE(fs::is_character_file("/dev/full")) << "the device is not removed";
 }
 
 // A write that failed leaves no file that could pass for the article.
 void noPartialArticle(const TempDir& dir, const std::string& article) {
-  for (const std::string& name : dir.entries()) {
+  for (const std::string& name : dir.names()) {
     std::string held = contents(dir.file(name));
     EXPECT_TRUE(held.empty() || held == kEarlier) << name << " holds " << held.size() << " of the article's "
                                                   << article.size() << " bytes";
@@ -100,7 +101,7 @@ void noPartialArticle(const TempDir& dir, const std::string& article) {
 }
 
 void savedAs59(const TempDir& dir, const std::string& article) {
-  ASSERT_EQ(dir.entries(), std::vector<std::string>{kName59});
+  ASSERT_EQ(dir.names(), std::vector<std::string>{kName59});
   EXPECT_EQ(contents(dir.file(kName59)), article);
 }
 
@@ -136,10 +137,9 @@ std::string readOnlyDirectoryHolds() {
           "/usr/bin/touch", "probe", static_cast<char*>(nullptr));
     _exit(127);
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 125) return "the launcher could not drop its privileges";
-  if (!probe.entries().empty()) return "a read-only directory does not stop a write here, even as nobody";
+  Ending e = waitForChild(child, -1);
+  if (e.exited && e.status == 125) return "the launcher could not drop its privileges";
+  if (!probe.names().empty()) return "a read-only directory does not stop a write here, even as nobody";
   return "";
 }
 
@@ -185,7 +185,7 @@ TEST_P(SaveAgainstTheFileSystem, GivesAClearMessageOrAGoodFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveAgainstTheFileSystem, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // The longest article on the Editors' Corner menu.
 const SectionItem& longestArticle() {

@@ -5,10 +5,13 @@
 #include <string>
 
 struct CaseName {
+  static std::string clean(const std::string& words) {
+    std::string name;
+    for (char c : words) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+  }
   template <typename Info>
   std::string operator()(const Info& info) const {
-    std::string name;
-    for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
+    return clean(info.param.name);
   }
 };

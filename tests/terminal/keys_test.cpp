@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/keys.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -189,12 +190,7 @@ TEST_P(TerminfoKeys, EveryKeyOfTheEntryDecodesWholeAndInPieces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminfoKeys, ::testing::ValuesIn(kTerminals),
-                         [](const auto& info) {
-                           std::string name = info.param;
-                           for (char& c : name)
-                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+                         [](const auto& info) { return CaseName::clean(info.param); });
 
 // --- cases around the tables ----------------------------------------------
 

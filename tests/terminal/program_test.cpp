@@ -12,6 +12,7 @@
 #include "console/scripted.h"
 #include "shell/entry.h"
 #include "tests/terminal/pty_session.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TermCase{"nothing", {"TERM", "QUORVALIS_COLOR"}, true},
                       TermCase{"dumb_and_a_setting_not_understood", {"TERM=dumb", "QUORVALIS_COLOR=lots"}, true},
                       TermCase{"dumb_and_told_16_colours", {"TERM=dumb", "QUORVALIS_COLOR=16"}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // A capture made in a script, with no TERM: keys piped in at once count as
 // typed ahead and are dropped at the cover, and the output shows the cover.

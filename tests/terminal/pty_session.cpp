@@ -19,12 +19,6 @@ extern char** environ;
 
 namespace {
 
-long long nowMs() {
-  struct timespec t {};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
 // The test's environment with each override: "NAME=value" sets, "NAME"
 // alone removes.
 std::vector<std::string> mergedEnvironment(const std::vector<std::string>& overrides) {
@@ -139,7 +133,7 @@ PtySession::~PtySession() {
   if (master_ >= 0) close(master_);
   if (slave_ >= 0) close(slave_);
   if (report_ >= 0) close(report_);
-  if (leader_ > 0) waitpid(leader_, nullptr, 0);
+  if (leader_ > 0) waitForChild(leader_, -1);
 }
 
 std::string readWithin(int fd, int timeoutMs) {
@@ -235,11 +229,8 @@ void PtySession::readEnding() {
     before = output_.size();
     pump(50);
   }
-  ending_.ended = true;
-  ending_.exited = WIFEXITED(status);
-  ending_.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  ending_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  readFully(report_, &ending_.cpuMs, sizeof ending_.cpuMs, 1000);
+  ending_ = endingOf(status);
+  readFully(report_, &ending_.cpuMs, sizeof ending_.cpuMs, 1000);  // wait4's, in the leader
 }
 
 bool PtySession::hasEnded() {
@@ -286,9 +277,7 @@ PipeRun runOverPipes(const std::vector<std::string>& argv, const std::vector<std
   ssize_t n;
   while ((n = read(out[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, static_cast<std::size_t>(n));
   close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.status = shellStatus(waitForChild(child, -1));
   return run;
 }
 

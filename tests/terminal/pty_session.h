@@ -11,15 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child.h"
 #include "tests/terminal/emulator.h"
-
-struct Ending {
-  bool ended = false;
-  bool exited = false;  // by exit, with status; otherwise by signal
-  int status = -1;
-  int signal = 0;
-  long long cpuMs = -1;  // the program's user and system time, from wait4
-};
 
 class PtySession {
  public:

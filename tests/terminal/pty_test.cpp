@@ -14,6 +14,7 @@
 #include "console/scripted.h"
 #include "tests/terminal/demo_screens.h"
 #include "tests/terminal/pty_session.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                        ColourMode::Direct},
         ColourQuestion{"setting_says", {"TERM=xterm", "COLORTERM", "QUORVALIS_COLOR=16"}, false, false,
                        ColourMode::Ansi16}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // --- ways out ----------------------------------------------------------------
 
@@ -204,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Terminal, WaysOut,
                                            WayOut{"ctrl_backslash", "\x1c", 0, false},
                                            WayOut{"sigterm", "", SIGTERM, false},
                                            WayOut{"sighup", "", SIGHUP, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST(TerminalWayOut, HangUpEndsAtOnce) {
   PtySession s(demo(), settings(ColourMode::Direct), 25, 80);
