@@ -112,9 +112,9 @@ int openName(DownloadFolder& folder, const std::string& name, const char*& refus
 
 }  // namespace
 
-int openDownloadFolder(const char* path, DownloadFolder& folder) {
+bool openDownloadFolder(const char* path, DownloadFolder& folder) {
   folder.fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  return folder.fd >= 0 ? 0 : -1;
+  return folder.fd >= 0;
 }
 
 FILE* openForCaller(DownloadFolder& folder, const std::string& typed, const char*& refusal) {
@@ -136,20 +136,20 @@ FILE* openForCaller(DownloadFolder& folder, const std::string& typed, const char
   return file;
 }
 
-int removeForCaller(DownloadFolder& folder, const std::string& typed) {
+bool removeForCaller(DownloadFolder& folder, const std::string& typed) {
   std::string name = storedName(folder.prefix, typed);
   struct stat status {};
   if (fstatat(folder.fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
       !same(status, folder.lastOpened))
-    return -1;
-  if (unlinkat(folder.fd, name.c_str(), 0) == 0) return 0;
+    return false;
+  if (unlinkat(folder.fd, name.c_str(), 0) == 0) return true;
   // Where it cannot be removed (a folder made read-only), it is emptied, so
   // that a part of an article cannot pass for the whole.
   int fd = reopenOwn(folder, name, &folder.lastOpened);
-  if (fd < 0) return -1;
+  if (fd < 0) return false;
   int emptied = ftruncate(fd, 0);
   close(fd);
-  return emptied == 0 ? 0 : -1;
+  return emptied == 0;
 }
 
 SaveOpening DownloadTarget::open(const std::string& name) {

@@ -31,8 +31,8 @@ struct DownloadFolder {
   unsigned temporaries = 0;     // temporary names tried so far
 };
 
-// 0 when the folder could be opened; -1 with errno otherwise.
-int openDownloadFolder(const char* path, DownloadFolder& folder);
+// True when the folder could be opened; false with errno otherwise.
+bool openDownloadFolder(const char* path, DownloadFolder& folder);
 
 // Opens the file for the typed name (UTF-8, as the console gives it) in the
 // folder for writing, emptied. Null on failure; refusal then says why when
@@ -42,8 +42,8 @@ FILE* openForCaller(DownloadFolder& folder, const std::string& typed, const char
 
 // After a save that failed: removes the file of the typed name when it is
 // still the one the last open gave, or empties it where it cannot be
-// removed (a folder made read-only); 0 when removed or emptied.
-int removeForCaller(DownloadFolder& folder, const std::string& typed);
+// removed (a folder made read-only); true when removed or emptied.
+bool removeForCaller(DownloadFolder& folder, const std::string& typed);
 
 // The door's save target: the download folder, each file under the caller's
 // prefix. Without a folder (none given) no article is saved.
@@ -53,5 +53,5 @@ class DownloadTarget : public SaveTarget {
 
   bool savesArticles() const override { return folder.fd >= 0; }
   SaveOpening open(const std::string& name) override;
-  bool takeBack(const std::string& name) override { return removeForCaller(folder, name) == 0; }
+  bool takeBack(const std::string& name) override { return removeForCaller(folder, name); }
 };

@@ -46,58 +46,58 @@ struct Fields {
   const std::vector<std::string>& lines;
   DropError& error;
 
-  int fail(int line, const std::string& message) {
+  bool fail(int line, const std::string& message) {
     error.line = line;
     error.message = message;
-    return 1;
+    return false;
   }
 
   // A whole number from low to high, spaces around it allowed.
-  int number(int line, const char* what, long low, long high, long& value) {
+  bool number(int line, const char* what, long low, long high, long& value) {
     std::string text = trimmed(lines[static_cast<std::size_t>(line - 1)]);
     bool digits = !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
     if (digits) value = std::stol(text);
     if (!digits || value < low || value > high)
       return fail(line, std::string(what) + " must be a whole number from " + std::to_string(low) + " to " +
                             std::to_string(high));
-    return 0;
+    return true;
   }
 
   // A name: at most MAX_CALLER_NAME bytes, no control characters.
-  int name(int line, const char* what, std::string& value) {
+  bool name(int line, const char* what, std::string& value) {
     value = trimmed(lines[static_cast<std::size_t>(line - 1)]);
     if (value.size() > MAX_CALLER_NAME)
       return fail(line, std::string(what) + " is longer than " + std::to_string(MAX_CALLER_NAME) + " bytes");
     for (unsigned char c : value)
       if (c < 32 || c == 127) return fail(line, std::string(what) + " holds a control character");
-    return 0;
+    return true;
   }
 };
 
-int needLines(const std::vector<std::string>& lines, int count, const char* layout, DropError& error) {
-  if (static_cast<int>(lines.size()) >= count) return 0;
+bool needLines(const std::vector<std::string>& lines, int count, const char* layout, DropError& error) {
+  if (static_cast<int>(lines.size()) >= count) return true;
   error.line = static_cast<int>(lines.size()) + 1;
   error.message = std::string("the file ends after ") + std::to_string(lines.size()) + " lines; " + layout +
                   " has at least " + std::to_string(count);
-  return 1;
+  return false;
 }
 
-int parseDoor32(const std::vector<std::string>& lines, Caller& caller, DropError& error) {
-  if (needLines(lines, DOOR32_LINES, "DOOR32.SYS", error) != 0) return 1;
+bool parseDoor32(const std::vector<std::string>& lines, Caller& caller, DropError& error) {
+  if (!needLines(lines, DOOR32_LINES, "DOOR32.SYS", error)) return false;
   Fields f{lines, error};
   long comm = 0, handle = 0, minutes = 0, emulation = 0, node = 0;
-  if (f.number(1, "the comm type (0 local, 1 serial, 2 telnet)", 0, 2, comm) != 0) return 1;
-  if (f.number(2, "the comm or socket handle", 0, MAX_NUMBER, handle) != 0) return 1;
-  if (f.name(7, "the caller's alias", caller.alias) != 0) return 1;
-  if (f.number(9, "the minutes left", 0, MAX_NUMBER, minutes) != 0) return 1;
-  if (f.number(10, "the emulation (0 ASCII, 1 ANSI, 2 Avatar, 3 RIP, 4 all)", 0, 4, emulation) != 0) return 1;
-  if (f.number(11, "the node number", 0, MAX_NUMBER, node) != 0) return 1;
-  caller.commType = static_cast<int>(comm);
-  caller.handle = caller.commType == COMM_LOCAL ? -1 : static_cast<int>(handle);
+  if (!f.number(1, "the comm type (0 local, 1 serial, 2 telnet)", 0, 2, comm)) return false;
+  if (!f.number(2, "the comm or socket handle", 0, MAX_NUMBER, handle)) return false;
+  if (!f.name(7, "the caller's alias", caller.alias)) return false;
+  if (!f.number(9, "the minutes left", 0, MAX_NUMBER, minutes)) return false;
+  if (!f.number(10, "the emulation (0 ASCII, 1 ANSI, 2 Avatar, 3 RIP, 4 all)", 0, 4, emulation)) return false;
+  if (!f.number(11, "the node number", 0, MAX_NUMBER, node)) return false;
+  caller.commType = static_cast<CommType>(comm);
+  caller.handle = caller.commType == CommType::Local ? -1 : static_cast<int>(handle);
   caller.secondsLeft = minutes * 60;
   caller.ansi = emulation != 0;  // Avatar, RIP and the rest all speak ANSI too
   caller.node = static_cast<int>(node);
-  return 0;
+  return true;
 }
 
 // "COM" in any mix of cases.
@@ -107,7 +107,7 @@ bool startsWithCom(const std::string& text) {
 }
 
 // "COM0:" to "COM65535:", the colon optional, any case.
-int comPort(Fields& f, long& port) {
+bool comPort(Fields& f, long& port) {
   std::string text = trimmed(f.lines[0]);
   bool com = text.size() >= 4 && startsWithCom(text);
   if (com && text.back() == ':') text.pop_back();
@@ -115,33 +115,33 @@ int comPort(Fields& f, long& port) {
   bool ok = !digits.empty() && digits.size() <= 5 && digits.find_first_not_of("0123456789") == std::string::npos;
   if (ok) port = std::stol(digits);
   if (!ok || port > MAX_NUMBER) return f.fail(1, "the COM port must read COM0: (local) or COM1: and so on");
-  return 0;
+  return true;
 }
 
-int parseDoorSys(const std::vector<std::string>& lines, Caller& caller, DropError& error) {
-  if (needLines(lines, DOORSYS_LINES, "DOOR.SYS", error) != 0) return 1;
+bool parseDoorSys(const std::vector<std::string>& lines, Caller& caller, DropError& error) {
+  if (!needLines(lines, DOORSYS_LINES, "DOOR.SYS", error)) return false;
   Fields f{lines, error};
   long port = 0, node = 0, seconds = 0, minutes = 0;
   std::string fullName, alias;
-  if (comPort(f, port) != 0) return 1;
-  if (f.number(4, "the node number", 0, MAX_NUMBER, node) != 0) return 1;
-  if (f.name(10, "the caller's name", fullName) != 0) return 1;
-  if (f.number(18, "the seconds left", 0, MAX_NUMBER * 60, seconds) != 0) return 1;
-  if (f.number(19, "the minutes left", 0, MAX_NUMBER, minutes) != 0) return 1;
+  if (!comPort(f, port)) return false;
+  if (!f.number(4, "the node number", 0, MAX_NUMBER, node)) return false;
+  if (!f.name(10, "the caller's name", fullName)) return false;
+  if (!f.number(18, "the seconds left", 0, MAX_NUMBER * 60, seconds)) return false;
+  if (!f.number(19, "the minutes left", 0, MAX_NUMBER, minutes)) return false;
   std::string graphics = trimmed(lines[19]);
   for (char& c : graphics)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   if (graphics != "GR" && graphics != "NG" && graphics != "7E")
     return f.fail(20, "the graphics mode must be GR (ANSI), NG (none) or 7E (seven-bit)");
-  if (static_cast<int>(lines.size()) >= DOORSYS_ALIAS_LINE && f.name(DOORSYS_ALIAS_LINE, "the alias", alias) != 0)
-    return 1;
-  caller.commType = port == 0 ? COMM_LOCAL : COMM_SERIAL;
+  if (static_cast<int>(lines.size()) >= DOORSYS_ALIAS_LINE && !f.name(DOORSYS_ALIAS_LINE, "the alias", alias))
+    return false;
+  caller.commType = port == 0 ? CommType::Local : CommType::Serial;
   caller.handle = -1;  // a DOOR.SYS door is served on standard input and output
   caller.alias = alias.empty() ? fullName : alias;
   caller.node = static_cast<int>(node);
   caller.secondsLeft = seconds;
   caller.ansi = graphics == "GR";  // a seven-bit caller cannot get the PC's characters either
-  return 0;
+  return true;
 }
 
 std::string lowerBaseName(const std::string& path) {
@@ -156,29 +156,29 @@ std::string lowerBaseName(const std::string& path) {
 
 DropKind dropKindOf(const std::string& fileName, const std::string& text) {
   std::string base = lowerBaseName(fileName);
-  if (base == "door32.sys") return DROP_DOOR32;
-  if (base == "door.sys") return DROP_DOORSYS;
-  return startsWithCom(text) ? DROP_DOORSYS : DROP_DOOR32;
+  if (base == "door32.sys") return DropKind::Door32;
+  if (base == "door.sys") return DropKind::DoorSys;
+  return startsWithCom(text) ? DropKind::DoorSys : DropKind::Door32;
 }
 
-int parseDropFile(DropKind kind, const std::string& text, Caller& caller, DropError& error) {
+bool parseDropFile(DropKind kind, const std::string& text, Caller& caller, DropError& error) {
   if (text.find('\0') != std::string::npos) {
     error.line = 0;
     error.message = "not a text file (it holds a zero byte)";
-    return 1;
+    return false;
   }
   std::vector<std::string> lines = splitLines(text);
-  return kind == DROP_DOOR32 ? parseDoor32(lines, caller, error) : parseDoorSys(lines, caller, error);
+  return kind == DropKind::Door32 ? parseDoor32(lines, caller, error) : parseDoorSys(lines, caller, error);
 }
 
-int readDropFile(const char* path, Caller& caller, DropError& error) {
+bool readDropFile(const char* path, Caller& caller, DropError& error) {
   error.line = 0;
   int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   struct stat status {};
   if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     error.message = fd < 0 ? std::string("cannot open it: ") + std::strerror(errno) : "not a regular file";
     if (fd >= 0) close(fd);
-    return 1;
+    return false;
   }
   std::string text;
   char buffer[4096];
@@ -190,7 +190,7 @@ int readDropFile(const char* path, Caller& caller, DropError& error) {
   if (readError != 0 || text.size() > MAX_FILE_SIZE) {
     error.message = readError != 0 ? std::string("cannot read it: ") + std::strerror(readError)
                                    : "larger than 64 KiB; not a drop file";
-    return 1;
+    return false;
   }
   return parseDropFile(dropKindOf(path, text), text, caller, error);
 }

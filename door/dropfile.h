@@ -15,15 +15,16 @@
 #include <cstddef>
 #include <string>
 
-constexpr int COMM_LOCAL = 0, COMM_SERIAL = 1, COMM_TELNET = 2;
+// How the caller is connected, by the DOOR32.SYS comm type.
+enum class CommType { Local = 0, Serial = 1, Telnet = 2 };
 
 // The longest alias or name a drop file may give, in bytes.
 constexpr std::size_t MAX_CALLER_NAME = 64;
 
-enum DropKind { DROP_DOOR32, DROP_DOORSYS };
+enum class DropKind { Door32, DoorSys };
 
 struct Caller {
-  int commType = COMM_LOCAL;
+  CommType commType = CommType::Local;
   int handle = -1;    // the descriptor to serve, for a serial or telnet caller
   std::string alias;  // may be empty
   int node = -1;      // -1 when not known
@@ -42,9 +43,9 @@ struct DropError {
 // else by its first line ("COM..." in any case is DOOR.SYS).
 DropKind dropKindOf(const std::string& fileName, const std::string& text);
 
-// 0 with the caller filled in; 1 with the error.
-int parseDropFile(DropKind kind, const std::string& text, Caller& caller, DropError& error);
+// True with the caller filled in; false with the error.
+bool parseDropFile(DropKind kind, const std::string& text, Caller& caller, DropError& error);
 
-// Reads the file (at most 64 KiB) and parses it. 1 with the error when it
-// cannot be read or does not parse.
-int readDropFile(const char* path, Caller& caller, DropError& error);
+// Reads the file (at most 64 KiB) and parses it. False with the error when
+// it cannot be read or does not parse.
+bool readDropFile(const char* path, Caller& caller, DropError& error);

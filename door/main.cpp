@@ -76,16 +76,18 @@ bool isConnectedStream(int fd) {
 }
 
 // The descriptor a DOOR32.SYS names must be open for reading and writing,
-// and a connected stream socket for a telnet caller.
-int checkHandle(const Caller& caller, const char* path) {
+// and a connected stream socket for a telnet caller. False once the fault
+// is told.
+bool checkHandle(const Caller& caller, const char* path) {
   int flags = fcntl(caller.handle, F_GETFL);
   bool open = flags >= 0 && (flags & O_ACCMODE) == O_RDWR;
-  bool fits = open && (caller.commType != COMM_TELNET || isConnectedStream(caller.handle));
-  if (fits) return 0;
+  bool fits = open && (caller.commType != CommType::Telnet || isConnectedStream(caller.handle));
+  if (fits) return true;
   DropError e{2, "the handle " + std::to_string(caller.handle) +
-                     (caller.commType == COMM_TELNET ? " is not a connected stream socket"
-                                                     : " is not open for reading and writing")};
-  return badDropFile(path, e);
+                     (caller.commType == CommType::Telnet ? " is not a connected stream socket"
+                                                          : " is not open for reading and writing")};
+  badDropFile(path, e);
+  return false;
 }
 
 // The time is up: the last closing screen, as after Q, and the way out.
@@ -143,7 +145,7 @@ void startClock(con::TerminalBackend& terminal, long seconds, int secondsPerMinu
 con::TerminalSettings settingsFor(const DoorOptions& o, bool telnet) {
   con::TerminalSettings s;
   s.render.colours = o.colours;
-  s.render.charset = o.charset == CHARSET_UTF8 ? con::Charset::Utf8 : con::Charset::Cp437;
+  s.render.charset = o.charset == CharsetChoice::Utf8 ? con::Charset::Utf8 : con::Charset::Cp437;
   s.rawCp437Input = s.render.charset == con::Charset::Cp437;
   s.escapeDelayMs = o.escapeDelayMs;
   s.telnet = telnet;
@@ -152,15 +154,18 @@ con::TerminalSettings settingsFor(const DoorOptions& o, bool telnet) {
   return s;
 }
 
-// Without a download folder the target saves nothing.
-int setUpSaving(const DoorOptions& o, const Caller& caller, DownloadTarget& target) {
-  if (!o.downloadDir) return 0;
-  if (openDownloadFolder(o.downloadDir, target.folder) != 0)
-    return badSetup(std::string("--download-dir ") + o.downloadDir + ": " + std::strerror(errno));
+// Without a download folder the target saves nothing. False once the
+// fault is told.
+bool setUpSaving(const DoorOptions& o, const Caller& caller, DownloadTarget& target) {
+  if (!o.downloadDir) return true;
+  if (!openDownloadFolder(o.downloadDir, target.folder)) {
+    badSetup(std::string("--download-dir ") + o.downloadDir + ": " + std::strerror(errno));
+    return false;
+  }
   int node = caller.node >= 0 ? caller.node : o.node;
   target.folder.prefix = callerPrefix(caller.alias, node, static_cast<int>(getpid()));
   target.folder.callerNamed = !caller.alias.empty();
-  return 0;
+  return true;
 }
 
 }  // namespace
@@ -169,7 +174,7 @@ int main(int argc, char** argv) {
   con::openStandardDescriptors();
   DoorOptions options;
   std::string error;
-  if (parseDoorOptions(argc, argv, options, error) != 0)
+  if (!parseDoorOptions(argc, argv, options, error))
     return badSetup(error + "\nTry 'quorvalis-door --help'.");
   if (options.help) {
     std::fputs(doorHelpText, stdout);
@@ -178,14 +183,14 @@ int main(int argc, char** argv) {
   Caller caller;
   if (options.dropFile) {
     DropError e;
-    if (readDropFile(options.dropFile, caller, e) != 0) return badDropFile(options.dropFile, e);
+    if (!readDropFile(options.dropFile, caller, e)) return badDropFile(options.dropFile, e);
   }
   int in = 0, out = 1;
   bool telnet = options.telnet;
   if (!options.stdio && caller.handle >= 0) {
-    if (checkHandle(caller, options.dropFile) != 0) return EXIT_BAD_SETUP;
+    if (!checkHandle(caller, options.dropFile)) return EXIT_BAD_SETUP;
     in = out = caller.handle;
-    telnet = caller.commType == COMM_TELNET;
+    telnet = caller.commType == CommType::Telnet;
   }
   signal(SIGPIPE, SIG_IGN);
   if (!caller.ansi) {
@@ -194,7 +199,7 @@ int main(int argc, char** argv) {
   }
 
   static DownloadTarget saves;
-  if (setUpSaving(options, caller, saves) != 0) return EXIT_BAD_SETUP;
+  if (!setUpSaving(options, caller, saves)) return EXIT_BAD_SETUP;
   installSaveTarget(&saves);
   static con::Console console;
   static con::TerminalBackend terminal(in, out, settingsFor(options, telnet));
@@ -202,7 +207,7 @@ int main(int argc, char** argv) {
   console.backend = &terminal;
   con::install(&console);
   terminal.start();
-  if (options.charset == CHARSET_PROBE) {
+  if (options.charset == CharsetChoice::Probe) {
     std::string reply = terminal.ask(probeQuestion, probeAnswered, PROBE_TIMEOUT_MS);
     terminal.useCharset(probeFoundUtf8(reply) ? con::Charset::Utf8 : con::Charset::Cp437);
   }

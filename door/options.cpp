@@ -55,16 +55,16 @@ const char doorHelpText[] =
 namespace {
 
 // A whole number from low to high.
-int wholeNumber(const char* text, int low, int high, int& value) {
-  if (!text || !*text || std::strlen(text) > 9) return 1;
+bool wholeNumber(const char* text, int low, int high, int& value) {
+  if (!text || !*text || std::strlen(text) > 9) return false;
   long n = 0;
   for (const char* p = text; *p; ++p) {
-    if (*p < '0' || *p > '9') return 1;
+    if (*p < '0' || *p > '9') return false;
     n = n * 10 + (*p - '0');
   }
-  if (n < low || n > high) return 1;
+  if (n < low || n > high) return false;
   value = static_cast<int>(n);
-  return 0;
+  return true;
 }
 
 struct Parser {
@@ -73,53 +73,53 @@ struct Parser {
   int at = 1;
   std::string& error;
 
-  int fail(const std::string& message) {
+  bool fail(const std::string& message) {
     error = message;
-    return 1;
+    return false;
   }
 };
 
-int takeValue(Parser& p, const char* option, const char* inlineValue, const char*& value) {
+bool takeValue(Parser& p, const char* option, const char* inlineValue, const char*& value) {
   if (inlineValue) {
     value = inlineValue;
-    return 0;
+    return true;
   }
   if (p.at + 1 >= p.argc) return p.fail(std::string(option) + " needs a value");
   value = p.argv[++p.at];
-  return 0;
+  return true;
 }
 
-int numberOption(Parser& p, const char* option, const char* inlineValue, int low, int high, int& value) {
+bool numberOption(Parser& p, const char* option, const char* inlineValue, int low, int high, int& value) {
   const char* text = nullptr;
-  if (takeValue(p, option, inlineValue, text) != 0) return 1;
-  if (wholeNumber(text, low, high, value) != 0)
+  if (!takeValue(p, option, inlineValue, text)) return false;
+  if (!wholeNumber(text, low, high, value))
     return p.fail(std::string(option) + " takes a whole number from " + std::to_string(low) + " to " +
                   std::to_string(high));
-  return 0;
+  return true;
 }
 
-int charsetOption(Parser& p, const char* inlineValue, DoorOptions& o) {
+bool charsetOption(Parser& p, const char* inlineValue, DoorOptions& o) {
   const char* v = nullptr;
-  if (takeValue(p, "--charset", inlineValue, v) != 0) return 1;
-  if (std::strcmp(v, "cp437") == 0) o.charset = CHARSET_CP437;
-  else if (std::strcmp(v, "utf8") == 0) o.charset = CHARSET_UTF8;
-  else if (std::strcmp(v, "probe") == 0) o.charset = CHARSET_PROBE;
+  if (!takeValue(p, "--charset", inlineValue, v)) return false;
+  if (std::strcmp(v, "cp437") == 0) o.charset = CharsetChoice::Cp437;
+  else if (std::strcmp(v, "utf8") == 0) o.charset = CharsetChoice::Utf8;
+  else if (std::strcmp(v, "probe") == 0) o.charset = CharsetChoice::Probe;
   else return p.fail("--charset takes cp437, utf8 or probe");
-  return 0;
+  return true;
 }
 
-int coloursOption(Parser& p, const char* inlineValue, DoorOptions& o) {
+bool coloursOption(Parser& p, const char* inlineValue, DoorOptions& o) {
   const char* v = nullptr;
-  if (takeValue(p, "--colors", inlineValue, v) != 0) return 1;
+  if (!takeValue(p, "--colors", inlineValue, v)) return false;
   if (std::strcmp(v, "bbs") == 0) o.colours = con::ColourMode::AnsiBbs;
   else if (std::strcmp(v, "16") == 0) o.colours = con::ColourMode::Ansi16;
   else if (std::strcmp(v, "256") == 0) o.colours = con::ColourMode::Palette256;
   else if (std::strcmp(v, "24bit") == 0) o.colours = con::ColourMode::Direct;
   else return p.fail("--colors takes bbs, 16, 256 or 24bit");
-  return 0;
+  return true;
 }
 
-int oneOption(Parser& p, DoorOptions& o) {
+bool oneOption(Parser& p, DoorOptions& o) {
   std::string arg = p.argv[p.at];
   const char* inlineValue = nullptr;
   std::size_t equals = arg.find('=');
@@ -141,12 +141,12 @@ int oneOption(Parser& p, DoorOptions& o) {
   else if (arg == "--escape-delay") return numberOption(p, name, inlineValue, 0, 5000, o.escapeDelayMs);
   else if (arg == "--test-seconds-per-minute") return numberOption(p, name, inlineValue, 1, 60, o.secondsPerMinute);
   else return p.fail("unknown option " + arg);
-  return 0;
+  return true;
 }
 
 }  // namespace
 
-int parseDoorOptions(int argc, char** argv, DoorOptions& o, std::string& error) {
+bool parseDoorOptions(int argc, char** argv, DoorOptions& o, std::string& error) {
   Parser p{argc, argv, 1, error};
   bool optionsEnded = false;
   for (; p.at < argc; ++p.at) {
@@ -154,16 +154,16 @@ int parseDoorOptions(int argc, char** argv, DoorOptions& o, std::string& error) 
     if (!optionsEnded && std::strcmp(arg, "--") == 0) {
       optionsEnded = true;
     } else if (!optionsEnded && arg[0] == '-' && arg[1] != '\0') {
-      if (oneOption(p, o) != 0) return 1;
+      if (!oneOption(p, o)) return false;
     } else if (o.dropFile) {
       return p.fail("one drop file only");
     } else {
       o.dropFile = arg;
     }
   }
-  if (o.help) return 0;
+  if (o.help) return true;
   if (!o.dropFile && !o.stdio) return p.fail("a drop file is needed (or --stdio)");
   if (o.telnet && !o.stdio) return p.fail("--telnet goes with --stdio");
   if (o.downloadDir && !*o.downloadDir) return p.fail("--download-dir needs a folder");
-  return 0;
+  return true;
 }

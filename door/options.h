@@ -5,14 +5,14 @@
 
 #include "console/render.h"
 
-enum CharsetChoice { CHARSET_CP437, CHARSET_UTF8, CHARSET_PROBE };
+enum class CharsetChoice { Cp437, Utf8, Probe };
 
 struct DoorOptions {
   const char* dropFile = nullptr;
   bool stdio = false;      // serve standard input and output, whatever the drop file says
   bool telnet = false;     // standard input and output are a raw telnet connection the door owns
   const char* downloadDir = nullptr;
-  CharsetChoice charset = CHARSET_CP437;
+  CharsetChoice charset = CharsetChoice::Cp437;
   con::ColourMode colours = con::ColourMode::AnsiBbs;  // what every BBS terminal understands
   int minutes = -1;        // a limit of the door's own; -1 when not given
   int node = -1;
@@ -21,8 +21,8 @@ struct DoorOptions {
   bool help = false;
 };
 
-// 0 with the options; 1 with a message for standard error.
-int parseDoorOptions(int argc, char** argv, DoorOptions& options, std::string& error);
+// True with the options; false with a message for standard error.
+bool parseDoorOptions(int argc, char** argv, DoorOptions& options, std::string& error);
 
 // What --help prints.
 extern const char doorHelpText[];

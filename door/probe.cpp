@@ -29,4 +29,4 @@ int reportedColumn(const std::string& reply) {
 
 bool probeAnswered(const std::string& reply) { return reportedColumn(reply) >= 0; }
 
-int probeFoundUtf8(const std::string& reply) { return reportedColumn(reply) == 2 ? 1 : 0; }
+bool probeFoundUtf8(const std::string& reply) { return reportedColumn(reply) == 2; }

@@ -15,5 +15,5 @@ bool probeAnswered(const std::string& reply);
 // The column the report gives, or -1 when there is none.
 int reportedColumn(const std::string& reply);
 
-// 1 when the reply shows a UTF-8 terminal, else 0.
-int probeFoundUtf8(const std::string& reply);
+// True when the reply shows a UTF-8 terminal.
+bool probeFoundUtf8(const std::string& reply);

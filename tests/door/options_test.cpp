@@ -10,7 +10,7 @@
 namespace {
 
 // The options keep pointers into the arguments, which must outlive them.
-int parse(std::vector<std::string>& args, DoorOptions& o, std::string& error) {
+bool parse(std::vector<std::string>& args, DoorOptions& o, std::string& error) {
   std::vector<char*> argv;
   static char name[] = "quorvalis-door";
   argv.push_back(name);
@@ -25,9 +25,9 @@ TEST(DoorOptions, ReadsEveryOptionInBothForms) {
   std::vector<std::string> args = {"--download-dir", "/srv/dl", "--charset=probe", "--colors", "256", "--minutes=5",
                                    "--node", "7", "--escape-delay", "0", "--test-seconds-per-minute", "2",
                                    "/bbs/node7/door32.sys"};
-  ASSERT_EQ(parse(args, o, error), 0) << error;
+  ASSERT_TRUE(parse(args, o, error)) << error;
   EXPECT_STREQ(o.downloadDir, "/srv/dl");
-  EXPECT_EQ(o.charset, CHARSET_PROBE);
+  EXPECT_EQ(o.charset, CharsetChoice::Probe);
   EXPECT_EQ(o.colours, con::ColourMode::Palette256);
   EXPECT_EQ(o.minutes, 5);
   EXPECT_EQ(o.node, 7);
@@ -38,17 +38,17 @@ TEST(DoorOptions, ReadsEveryOptionInBothForms) {
 
   DoorOptions d;
   std::vector<std::string> stdio = {"--stdio", "--telnet"};
-  ASSERT_EQ(parse(stdio, d, error), 0) << error;
+  ASSERT_TRUE(parse(stdio, d, error)) << error;
   EXPECT_TRUE(d.stdio && d.telnet && !d.dropFile);
-  EXPECT_EQ(d.charset, CHARSET_CP437);
+  EXPECT_EQ(d.charset, CharsetChoice::Cp437);
   EXPECT_EQ(d.colours, con::ColourMode::AnsiBbs);
   DoorOptions h;
   std::vector<std::string> help = {"--help"};
-  ASSERT_EQ(parse(help, h, error), 0);
+  ASSERT_TRUE(parse(help, h, error));
   EXPECT_TRUE(h.help);
   DoorOptions dash;
   std::vector<std::string> odd = {"--", "-odd-name.sys"};
-  ASSERT_EQ(parse(odd, dash, error), 0) << error;
+  ASSERT_TRUE(parse(odd, dash, error)) << error;
   EXPECT_STREQ(dash.dropFile, "-odd-name.sys");
 }
 
@@ -77,7 +77,7 @@ TEST(DoorOptions, AWrongCommandLineIsNamed) {
     DoorOptions o;
     std::string error;
     std::vector<std::string> args = w.args;
-    EXPECT_EQ(parse(args, o, error), 1) << w.message;
+    EXPECT_FALSE(parse(args, o, error)) << w.message;
     EXPECT_NE(error.find(w.message), std::string::npos) << error;
   }
 }

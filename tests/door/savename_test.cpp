@@ -81,7 +81,7 @@ TEST(SaveName, NoTwoCallersShareAPrefix) {
 class Folder : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(openDownloadFolder(downloads.path().c_str(), folder), 0);
+    ASSERT_TRUE(openDownloadFolder(downloads.path().c_str(), folder));
     folder.prefix = "Ada";
     folder.callerNamed = true;
   }
@@ -198,11 +198,11 @@ TEST_F(Folder, EmptiesAFailedSaveItCannotRemove) {
   save("notes.txt", "the whole article", saved);
   bool madeReadOnly = chmod(downloads.path().c_str(), 0555) == 0;
   save("notes.txt", "the first half", saved);  // as if the disk filled up here
-  int removed = removeForCaller(folder, "notes.txt");
+  bool removed = removeForCaller(folder, "notes.txt");
   if (self == 0 && seteuid(0) != 0) std::abort();  // the other tests need root back
   ASSERT_TRUE(madeReadOnly);
   EXPECT_TRUE(saved);
-  EXPECT_EQ(removed, 0);
+  EXPECT_TRUE(removed);
   EXPECT_EQ(downloads.names(), std::vector<std::string>{"Ada-notes.txt"});
   EXPECT_EQ(downloads.read("Ada-notes.txt"), "");
 }
@@ -211,9 +211,9 @@ TEST_F(Folder, RemovesOnlyWhatThisProcessWrote) {
   bool saved = false;
   save("partial.txt", "half", saved);
   downloads.write("Ada-other.txt", "not written here");
-  EXPECT_EQ(removeForCaller(folder, "other.txt"), -1);
-  EXPECT_EQ(removeForCaller(folder, "../partial.txt"), -1);
-  EXPECT_EQ(removeForCaller(folder, "partial.txt"), 0);
+  EXPECT_FALSE(removeForCaller(folder, "other.txt"));
+  EXPECT_FALSE(removeForCaller(folder, "../partial.txt"));
+  EXPECT_TRUE(removeForCaller(folder, "partial.txt"));
   EXPECT_EQ(downloads.names(), std::vector<std::string>{"Ada-other.txt"});
 }
 

@@ -185,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(States, EveryEnding,
                                             ::testing::Values(Way::TerminalGone, Way::InputEnds, Way::HangUp,
                                                               Way::Terminate)),
                          [](const auto& info) {
-                           return CaseName::clean(std::get<0>(info.param).name) + "_" + wayName(std::get<1>(info.param));
+                           const State& state = std::get<0>(info.param);
+                           return CaseName::clean(state.name) + "_" + wayName(std::get<1>(info.param));
                          });
 
 }  // namespace

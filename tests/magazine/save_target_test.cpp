@@ -69,7 +69,8 @@ TEST_F(WorkingDirectoryTarget, AWrittenFileThatCannotBeRemovedIsEmptied) {
   int status = 0;
   waitpid(child, &status, 0);
   chmod(dir.c_str(), 0755);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot become nobody to make a directory read-only";
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 2)
+    GTEST_SKIP() << "cannot become nobody to make a directory read-only";
   if (access(path.c_str(), F_OK) != 0) GTEST_SKIP() << "a read-only directory did not stop the removal here";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(slurp(path), "");
