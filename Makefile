@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test bench install fuzz fuzz-build check-content clean
+.PHONY: all build run test bench install fuzz fuzz-build check-content clean web
 
 all: build
 
@@ -14,11 +14,30 @@ build:
 run: build
 	@./build/quorvalis $(ARGS)
 
+# The web edition: build-web/ holds the whole site (index.html, the reader
+# as quorvalis.js and quorvalis.wasm, the terminal emulator's files). The
+# emulator comes from npm, pinned by web/package-lock.json (npm ci, again
+# only when the lockfile changed); the content packer is built for this
+# machine first (build-tools/), then the reader with emscripten (build-wasm/),
+# whose JavaScript tools find Debian's node-acorn on NODE_PATH.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+web:
+	@tools/deps.sh web
+	@cd web && { [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund --loglevel=error; }
+	@cmake -S . -B build-tools -DCMAKE_BUILD_TYPE=Release -DQUORVALIS_TESTS=OFF >/dev/null
+	@cmake --build build-tools --target qvpack -j $(JOBS)
+	@$(WEB_ENV) emcmake cmake -S . -B build-wasm -DCMAKE_BUILD_TYPE=Release -DQUORVALIS_TESTS=OFF \
+	  -DQUORVALIS_PACKER=$(CURDIR)/build-tools/tools/qvpack -DQUORVALIS_WEB_SITE=$(CURDIR)/build-web >/dev/null
+	@$(WEB_ENV) cmake --build build-wasm --target web_site -j $(JOBS)
+
 # Every test twice: in the release build, then under ASan and UBSan; then a
-# short run of every fuzzer (clang, libFuzzer).
+# short run of every fuzzer (clang, libFuzzer). The web edition is built
+# first, for the browser tests.
 test:
 	@tools/deps.sh test
 	@tools/deps.sh fuzz
+	@tools/deps.sh browser
+	@$(MAKE) --no-print-directory web
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build -j $(JOBS)
 	@cd build && ctest --output-on-failure -j $(JOBS)
@@ -53,9 +72,12 @@ fuzz:
 
 bench:
 	@tools/deps.sh test
+	@tools/deps.sh browser
+	@$(MAKE) --no-print-directory web
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build -j $(JOBS)
 	@for b in build/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+	@node bench/web.mjs --site build-web
 
 install: build
 	@cmake --install build $(if $(PREFIX),--prefix $(PREFIX),)
@@ -64,4 +86,4 @@ check-content:
 	@tools/check-content $(FILES)
 
 clean:
-	rm -rf build build-sanitize build-fuzz build-tools
+	rm -rf build build-sanitize build-fuzz build-tools build-wasm build-web web/node_modules

@@ -23,6 +23,9 @@ mergeInto(LibraryManager.library, {
   qv_web_take_redraw: function () {
     return Module.page.takeRedraw() ? 1 : 0;
   },
+  qv_web_now: function () {
+    return performance.now();
+  },
   qv_web_download: function (name, bytes, length) {
     Module.page.download(UTF8ToString(name), HEAPU8.slice(bytes, bytes + length));
   },
