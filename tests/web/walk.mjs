@@ -39,7 +39,6 @@ fs.mkdirSync(options.shots, {recursive: true});
 const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-downloads-'));
 
 const site = await serve(options.site);
-const {browser, close} = await startBrowser(chromium);
 const WINDOW = {width: 1024, height: 768};
 
 // The keys the browser would act on itself: each keydown as the page saw
@@ -57,7 +56,7 @@ async function press(page, key) {
 }
 
 async function shot(page, walk, i, step) {
-  const name = `${walk.name}-${String(i).padStart(2, '0')}-${step.name}.png`;
+  const name = `${walk.label || walk.name}-${String(i).padStart(2, '0')}-${step.name}.png`;
   await page.screenshot({path: path.join(options.shots, name)});
 }
 
@@ -132,7 +131,7 @@ async function saveDownload(cdp) {
   return {begun, done};
 }
 
-async function runWalk(walk) {
+async function runWalk(browser, walk, renderer) {
   const page = await browser.newPage();
   await page.setViewport(WINDOW);
   await page.evaluateOnNewDocument(watchKeys);
@@ -145,6 +144,9 @@ async function runWalk(walk) {
   await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads, eventsEnabled: true});
   let download = null;
   await page.goto(site.url + walk.query);
+  await page.waitForFunction(() => window.quorvalis, {timeout: 60000});
+  const drawnBy = await page.evaluate(() => window.quorvalis.renderer);
+  if (drawnBy !== renderer) fail(`${walk.name}: the emulator draws with its ${drawnBy} renderer, want ${renderer}`);
   let blinkChecked = false;
   for (let i = 0; i < walk.steps.length; i++) {
     const step = walk.steps[i], last = i === walk.steps.length - 1;
@@ -196,15 +198,29 @@ async function runWalk(walk) {
   await page.close();
 }
 
+// The walks with the emulator's WebGL renderer (its own lines and blocks),
+// then express mode once more in a browser without WebGL, where the page
+// falls back on the emulator's DOM renderer.
 try {
-  for (const walk of expected.walks) await runWalk(walk);
+  const webgl = await startBrowser(chromium);
+  try {
+    for (const walk of expected.walks) await runWalk(webgl.browser, walk, 'webgl');
+  } finally {
+    await webgl.close();
+  }
+  const plain = await startBrowser(chromium, ['--disable-3d-apis']);
+  try {
+    const express = expected.walks.find((w) => w.name === 'express');
+    await runWalk(plain.browser, {...express, label: 'express-without-webgl'}, 'dom');
+  } finally {
+    await plain.close();
+  }
   const foreign = site.asked.filter((r) => r.method !== 'GET' ||
       !/^\/(\?express)?$|^\/(index\.html|quorvalis\.js|quorvalis\.wasm|xterm\.js|xterm\.css|addon-webgl\.js)$/.test(r.url));
   if (foreign.length) fail(`the page asked for more than the site: ${JSON.stringify(foreign)}`);
 } catch (error) {
   fail(`the walk stopped: ${error.stack || error}`);
 } finally {
-  await close();
   await site.close();
   fs.rmSync(downloads, {recursive: true, force: true});
 }
