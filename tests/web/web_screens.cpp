@@ -10,13 +10,8 @@
 //            the browser presses there; the last step is the screen the
 //            reader ended on
 //   saved    {name, bytes}: the file F2 in the walk writes, as hex
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,6 +19,7 @@
 #include "console/render.h"
 #include "console/scripted.h"
 #include "shell/entry.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -167,26 +163,22 @@ std::string paletteJson() {
 }
 
 // The reading walk saves an article into the working directory: run it in
-// a fresh one, and keep what it wrote.
+// a fresh one, and keep what it wrote there, which must be that one file.
 struct Saved {
   con::ScriptResult result;
   std::string bytes;
-  bool found = false;
+  bool alone = false;
 };
 
 Saved runReadingWalk(const std::vector<Step>& steps) {
   Saved saved;
+  TempFolder folder;
   std::filesystem::path before = std::filesystem::current_path();
-  std::string pattern = (std::filesystem::temp_directory_path() / "qv-web-screens-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return saved;
-  std::filesystem::current_path(pattern);
+  std::filesystem::current_path(folder.path());
   saved.result = run(steps, false);
-  std::ifstream file(kSaveName, std::ios::binary);
-  saved.found = file.good();
-  saved.bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  file.close();
   std::filesystem::current_path(before);
-  std::filesystem::remove_all(pattern);
+  saved.alone = folder.names() == std::vector<std::string>{kSaveName};
+  saved.bytes = folder.read(kSaveName);
   return saved;
 }
 
@@ -195,8 +187,8 @@ Saved runReadingWalk(const std::vector<Step>& steps) {
 int main() {
   std::vector<Step> reading = readingWalk(), express = expressWalk();
   Saved saved = runReadingWalk(reading);
-  if (!saved.found || saved.bytes.empty()) {
-    std::fprintf(stderr, "web_screens: the reading walk saved no %s\n", kSaveName);
+  if (!saved.alone || saved.bytes.empty()) {
+    std::fprintf(stderr, "web_screens: the reading walk did not save %s alone\n", kSaveName);
     return 1;
   }
   std::string readingJson = walkJson("reading", "", reading, saved.result);
