@@ -77,18 +77,20 @@ async function scribbleThenRedraw(page, walk, i, step) {
 async function resizeTwice(page, walk, i, step) {
   for (const size of [{width: 640, height: 900}, {width: 1500, height: 600}, WINDOW]) {
     await page.setViewport(size);
-    await pause(100);
-    const box = await page.evaluate(() => {
-      const r = document.querySelector('#screen .xterm-screen').getBoundingClientRect();
-      const stage = document.getElementById('stage').getBoundingClientRect();
-      return {width: r.width, height: r.height, left: r.left, top: r.top, roomW: stage.width, roomH: stage.height};
-    });
-    const shape = box.width / box.height;
-    const fills = Math.abs(box.width - box.roomW) < 2 || Math.abs(box.height - box.roomH) < 2;
-    const inside = box.left >= -1 && box.top >= -1 && box.width <= box.roomW + 1 && box.height <= box.roomH + 1;
-    if (Math.abs(shape - 4 / 3) > 0.01 || !fills || !inside) {
-      fail(`${walk.name} ${step.name}: at ${size.width}x${size.height} the screen is ${JSON.stringify(box)}`);
+    // The page fits the screen when the browser tells it of the new size.
+    let box, fits = false;
+    for (const end = Date.now() + 10000; !fits && Date.now() < end; await pause(50)) {
+      box = await page.evaluate(() => {
+        const r = document.querySelector('#screen .xterm-screen').getBoundingClientRect();
+        const stage = document.getElementById('stage').getBoundingClientRect();
+        return {width: r.width, height: r.height, left: r.left, top: r.top, roomW: stage.width, roomH: stage.height};
+      });
+      const shape = box.width / box.height;
+      const fills = Math.abs(box.width - box.roomW) < 2 || Math.abs(box.height - box.roomH) < 2;
+      const inside = box.left >= -1 && box.top >= -1 && box.width <= box.roomW + 1 && box.height <= box.roomH + 1;
+      fits = Math.abs(shape - 4 / 3) < 0.01 && fills && inside && box.roomW === size.width;
     }
+    if (!fits) fail(`${walk.name} ${step.name}: at ${size.width}x${size.height} the screen is ${JSON.stringify(box)}`);
     const after = await waitForScreen(page, step, palette, true);
     if (after) fail(`${walk.name} ${step.name}: after a resize to ${size.width}x${size.height}:\n${after}`);
   }
