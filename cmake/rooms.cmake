@@ -8,6 +8,8 @@
 #   sections           the section menu loop
 #   shell              the program entry and PageOne
 #   door               the door's own parts and its program
+#   web                the web edition's save target and program (built
+#                      by emscripten only, over the shell like the door)
 #   tools              the content packer (over console's code page 437)
 #
 # A header is included by its room's name ("reader/reader.h"), and a room's
