@@ -1,13 +1,14 @@
 #!/bin/sh
 # Installs the Debian packages a group of work needs: "build" to build the
-# reader, "test" to build and run every test, "fuzz" for the fuzzers, "web"
+# reader and its companions (the pictures draw with libansilove and zip with
+# libzip), "test" to build and run every test, "fuzz" for the fuzzers, "web"
 # to build the web edition (emscripten, whose JavaScript tools need
 # node-acorn, and node with npm for the emulator's package), "browser" for
 # the browser the web edition's tests and figures run in.
 # As root the missing ones are installed with apt-get; otherwise they are named.
 set -eu
-build="cmake g++ make"
-test="$build libgtest-dev libvterm-dev ncurses-term aspell aspell-en"
+build="cmake g++ make libansilove-dev libzip-dev"
+test="$build libgtest-dev libvterm-dev ncurses-term aspell aspell-en libpng-dev"
 fuzz="$build clang"
 web="$build emscripten node-acorn"
 browser="chromium fonts-dejavu-core"

@@ -1,0 +1,119 @@
+#include "pictures/art.h"
+
+#include <cctype>
+
+namespace pictures {
+namespace {
+
+Screen itemScreen(const Section& section, char key) {
+  for (int i = 0; i < section.itemCount; ++i)
+    if (section.items[i].key == key) return section.items[i].screen;
+  return nullptr;
+}
+
+std::string noticePage(const char* name, int page) { return std::string(name) + ", page " + std::to_string(page); }
+
+}  // namespace
+
+std::vector<ArtScreen> issueArt() {
+  std::vector<ArtScreen> art{
+      {coverScreen, "COVER.ANS", "Quorvalis Magazine: the cover", "cover"},
+      {creditsScreen, "MASTHEAD.ANS", "Quorvalis Magazine: the masthead", "masthead"},
+      {pageOneScreen, "PAGEONE.ANS", "PageOne, the main menu", "pageone"},
+      {editorsCorner.menu, "MENU-EC.ANS", "Editors' Corner menu", "E-menu"},
+  };
+  for (int p = 1; p <= newsStandNewsPageCount; ++p)
+    art.push_back({newsStandNewsPages[p - 1], "NEWS-" + std::to_string(p) + ".ANS", noticePage("NewsStand News", p),
+                   "N-page-" + std::to_string(p)});
+  art.push_back({viewsAndNews.menu, "MENU-VN.ANS", "Views and News menu", "V-menu"});
+  for (int p = 1; p <= announcementsPageCount; ++p)
+    art.push_back({announcementsPages[p - 1], "ANNOUNC" + std::to_string(p) + ".ANS",
+                   noticePage("Announcements", p), "A-page-" + std::to_string(p)});
+  art.push_back({fillers.menu, "MENU-FIL.ANS", "Fillers menu", "F-menu"});
+  art.push_back({theGallery.menu, "MENU-GAL.ANS", "The Gallery menu", "F-A-menu"});
+  const struct {
+    char key;
+    const char* file;
+    const char* title;
+  } gallery[] = {{'A', "LIGHTHSE.ANS", "Lighthouse at Dusk"},
+                 {'B', "OLDMILL.ANS", "The Old Mill"},
+                 {'C', "SHOWERS.ANS", "April Showers"},
+                 {'D', "SKYWARD.ANS", "Skyward"},
+                 {'E', "NITETRAN.ANS", "Night Train"}};
+  for (const auto& g : gallery)
+    art.push_back({itemScreen(theGallery, g.key), g.file, g.title, std::string("F-A-") + g.key});
+  art.push_back({ramblinOnTheKeyboard.menu, "MENU-RAM.ANS", "Ramblin' on the Keyboard menu", "R-menu"});
+  art.push_back({humorAndFun.menu, "MENU-HUM.ANS", "Humor and Fun menu", "H-menu"});
+  art.push_back({softwareReviews.menu, "MENU-SR.ANS", "Software Reviews menu", "S-menu"});
+  art.push_back({bbsNewsStandAds.menu, "MENU-ADS.ANS", "BBS NewsStand Ads menu", "B-menu"});
+  const struct {
+    char key;
+    const char* file;
+    const char* board;
+  } ads[] = {{'A', "AD-CROWS.ANS", "The Crow's Nest"},     {'B', "AD-FOUND.ANS", "Midnight Foundry"},
+             {'C', "AD-PINE.ANS", "Pinecone Junction"},    {'D', "AD-STATC.ANS", "The Static Cling"},
+             {'E', "AD-HARBR.ANS", "Harbor Lights"},       {'F', "AD-COBLT.ANS", "Cobalt Canyon"},
+             {'G', "AD-READ.ANS", "The Reading Room"},     {'H', "AD-THUND.ANS", "Thunder Road Exchange"},
+             {'J', "AD-JUNIP.ANS", "Juniper Hollow"},      {'K', "AD-KILOW.ANS", "Kilowatt Kitchen"}};
+  for (const auto& a : ads)
+    art.push_back({itemScreen(bbsNewsStandAds, a.key), a.file, std::string("Ad: ") + a.board, std::string("B-") + a.key});
+  art.push_back({weeklyGuestColumns.menu, "MENU-WGC.ANS", "Weekly Guest Columns menu", "W-menu"});
+  art.push_back({closingPoemScreen, "LASTCALL.ANS", "Last Caller Tonight", "closing-poem"});
+  art.push_back({closingBannerScreen, "NEXTMNTH.ANS", "See You Next Month", "closing-banner"});
+  art.push_back({finalScreen, "PASSITON.ANS", "Read it here first. Pass it on.", "closing-final"});
+  return art;
+}
+
+bool setsBlink(Screen screen) {
+  for (const char* p = screen; *p; ++p) {
+    if (p[0] != '\x1b' || p[1] != '[') continue;
+    const char* end = p + 2;
+    while (*end && (std::isdigit(static_cast<unsigned char>(*end)) || *end == ';')) ++end;
+    if (*end != 'm') continue;
+    // A value of 5 stands between the opening and a separator or the end.
+    for (const char* v = p + 2; v < end; ++v)
+      if (*v == '5' && (v == p + 2 || v[-1] == ';') && (v + 1 == end || v[1] == ';')) return true;
+  }
+  return false;
+}
+
+std::string dosText(Screen screen) {
+  std::string out;
+  for (const char* p = screen; *p; ++p) {
+    if (*p == '\n') out += '\r';
+    out += *p;
+  }
+  return out;
+}
+
+Sauce artSauce(const ArtScreen& art) {
+  Sauce sauce;
+  sauce.title = art.title;
+  sauce.author = kArtAuthor;
+  sauce.group = kArtGroup;
+  sauce.date = kArtDate;
+  // Blink in this issue is blink, never a bright background: no screen
+  // asks for iCE colours, and those that blink need them off.
+  sauce.iceColours = false;
+  return sauce;
+}
+
+std::string artFile(const ArtScreen& art) { return withSauce(dosText(art.screen), artSauce(art)); }
+
+std::string fileIdDiz() {
+  static const char* const lines[] = {
+      "QUORVALIS MAGAZINE - THE ART OF APRIL 1992",
+      "Volume 2, Number 4: 39 ANSI screens by",
+      "Lantern, 80x25 for the IBM VGA font. The",
+      "cover, the masthead, PageOne, nine menus,",
+      "The Gallery's five pictures, ten board",
+      "ads, the notices and the closing screens.",
+      "Free: copy it to any board, unchanged.",
+      "Quorvalis Central BBS (614) 555-0199",
+  };
+  std::string out;
+  for (const char* line : lines) out += std::string(line) + "\r\n";
+  return out;
+}
+
+}  // namespace pictures
