@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test bench install fuzz fuzz-build check-content clean web
+.PHONY: all build run pictures test bench install fuzz fuzz-build check-content clean web
 
 all: build
 
@@ -13,6 +13,10 @@ build:
 
 run: build
 	@./build/quorvalis $(ARGS)
+
+# Every screen as the reader shows it, to PNG, the art pack and the index.
+pictures: build
+	@./build/quorvalis-pictures build/pictures
 
 # The web edition: build-web/ holds the whole site (index.html, the reader
 # as quorvalis.js and quorvalis.wasm, the terminal emulator's files). The

@@ -3,6 +3,7 @@
 // a pack in OUTDIR/pack. Status 0 when all was made, 1 when the folder
 // could not be made or written (nothing is left as if complete), 2 for a
 // wrong command line.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
     }
   }
   if (!folder) return usage("no OUTDIR given");
+  // Under a file size limit a write fails with a reason to report, rather
+  // than the signal ending the program in the middle.
+  std::signal(SIGXFSZ, SIG_IGN);
   pictures::Made made = pictures::makePictures(folder, scale);
   if (!made.error.empty()) {
     std::fprintf(stderr, "quorvalis-pictures: %s\n", made.error.c_str());
