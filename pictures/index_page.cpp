@@ -40,11 +40,15 @@ figcaption { margin-top: 0.3em; }
 
 }  // namespace
 
-std::string indexPage(const std::vector<IndexedPicture>& pictures, const std::vector<SheetEntry>& sheet,
-                      const std::string& packFile) {
+std::string indexPage(const std::vector<IndexedPicture>& pictures, const std::vector<PartStart>& parts,
+                      const std::vector<SheetEntry>& sheet, const std::string& packFile) {
   std::string html = kHead;
   html += "<p>Every screen as the reader shows it, in reading order (<a href=\"screens.tsv\">screens.tsv</a> lists "
-          "the keys that reach each one), then <a href=\"#art\">the art</a>.</p>\n";
+          "the keys that reach each one), then <a href=\"#art\">the art</a>.</p>\n<p>";
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    html += std::string(i ? " &middot; " : "") + "<a href=\"#" + htmlEscaped(parts[i].picture) + "\">" +
+            htmlEscaped(parts[i].name) + "</a>";
+  html += "</p>\n";
   html += "<h2 id=\"screens\">The screens</h2>\n";
   for (const IndexedPicture& p : pictures) {
     std::string file = htmlEscaped(p.file), title = htmlEscaped(p.title);

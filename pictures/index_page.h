@@ -19,8 +19,14 @@ struct SheetEntry {
   std::string title;
 };
 
-std::string indexPage(const std::vector<IndexedPicture>& pictures, const std::vector<SheetEntry>& sheet,
-                      const std::string& packFile);
+// Where each part of the issue begins, for the page's table of contents.
+struct PartStart {
+  std::string picture;
+  std::string name;
+};
+
+std::string indexPage(const std::vector<IndexedPicture>& pictures, const std::vector<PartStart>& parts,
+                      const std::vector<SheetEntry>& sheet, const std::string& packFile);
 
 // The text with &, <, > and " written as HTML's entities.
 std::string htmlEscaped(const std::string& text);

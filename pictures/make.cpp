@@ -4,6 +4,7 @@
 #include <map>
 
 #include "pictures/art.h"
+#include "pictures/contents.h"
 #include "pictures/index_page.h"
 #include "pictures/output_folder.h"
 #include "pictures/png.h"
@@ -67,7 +68,13 @@ Made makePictures(const std::string& folder, int scale) {
   if (!zipError.empty()) return failed("cannot write " + folder + "/" + zipName + ": " + zipError);
   out.record(zipName);
 
-  if (!out.write("index.html", indexPage(pictures, sheet, kPackName))) return failed(out.error());
+  std::vector<PartStart> parts{{fileOfShot["cover"], "The cover"}, {fileOfShot["pageone"], "PageOne"}};
+  for (const Part& part : kParts) {
+    std::string first = std::string(1, part.key) + (part.section ? "-menu" : "-page-1");
+    parts.push_back({fileOfShot[first], part.name});
+  }
+  parts.push_back({fileOfShot["closing-poem"], "The closing screens"});
+  if (!out.write("index.html", indexPage(pictures, parts, sheet, kPackName))) return failed(out.error());
   if (!out.commit("index.html")) return failed(out.error());
   Made made;
   made.screens = static_cast<int>(shots.size());
