@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "console/ansi.h"
 #include "pictures/art.h"
 #include "pictures/zip.h"
 
@@ -91,13 +92,24 @@ INSTANTIATE_TEST_SUITE_P(Sequences, Blink,
                                            BlinkCase{"none", "\x1b[2J\x1b[0;37;40m\x1b[2J", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ArtFile, TheIssuesBlinkingScreensAreFoundAsSuch) {
-  std::map<std::string, bool> blinks;
-  for (const ArtScreen& a : pictures::issueArt()) blinks[a.file] = pictures::setsBlink(a.screen);
-  EXPECT_TRUE(blinks["LIGHTHSE.ANS"]);
-  EXPECT_TRUE(blinks["SKYWARD.ANS"]);
-  EXPECT_FALSE(blinks["PAGEONE.ANS"]);
-  EXPECT_FALSE(blinks["OLDMILL.ANS"]);
+// A screen that leaves a blinking cell when drawn is one whose SAUCE must
+// keep iCE colours off; the check must find every one of them.
+TEST(ArtFile, EveryScreenThatBlinksWhenDrawnIsFoundToBlink) {
+  int blinking = 0;
+  for (const ArtScreen& a : pictures::issueArt()) {
+    con::Grid grid;
+    con::AnsiParser parser;
+    std::string bytes = pictures::dosText(a.screen);
+    con::streamWrite(grid, parser, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    bool drawnBlinking = false;
+    for (const auto& row : grid.cells)
+      for (const con::Cell& cell : row) drawnBlinking |= (cell.attribute & 0x80) != 0;
+    if (drawnBlinking) {
+      ++blinking;
+      EXPECT_TRUE(pictures::setsBlink(a.screen)) << a.file;
+    }
+  }
+  EXPECT_GT(blinking, 0);
 }
 
 TEST(FileIdDiz, TenLinesOfFortyFiveColumnsAtMost) {
