@@ -1,6 +1,7 @@
 #include "pictures/art.h"
 
-#include <cctype>
+#include "console/ansi.h"
+#include "console/sequence.h"
 
 namespace pictures {
 namespace {
@@ -65,14 +66,26 @@ std::vector<ArtScreen> issueArt() {
 }
 
 bool setsBlink(Screen screen) {
-  for (const char* p = screen; *p; ++p) {
-    if (p[0] != '\x1b' || p[1] != '[') continue;
-    const char* end = p + 2;
-    while (*end && (std::isdigit(static_cast<unsigned char>(*end)) || *end == ';')) ++end;
-    if (*end != 'm') continue;
-    // A value of 5 stands between the opening and a separator or the end.
-    for (const char* v = p + 2; v < end; ++v)
-      if (*v == '5' && (v == p + 2 || v[-1] == ';') && (v + 1 == end || v[1] == ';')) return true;
+  // Read as the PC's driver reads them, which is how a viewer takes the file.
+  con::SequenceReader reader(&con::kDriverGrammar);
+  bool blink = false;  // a 5 among the parameters of the sequence being read
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(screen); *p; ++p) {
+    switch (con::readSequenceByte(reader, *p)) {
+      case con::SequenceStep::Inside:
+        if (reader.length == 1) blink = false;  // a new sequence begins
+        break;
+      case con::SequenceStep::Parameter:
+        blink |= reader.parameter.value == 5;
+        break;
+      case con::SequenceStep::Complete:
+        if (reader.parameters && reader.final == 'm' && (blink || reader.parameter.value == 5)) return true;
+        break;
+      case con::SequenceStep::Broken:
+        --p;  // the byte is outside the sequence: read it again from there
+        break;
+      case con::SequenceStep::Outside:
+        break;
+    }
   }
   return false;
 }

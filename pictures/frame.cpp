@@ -1,6 +1,6 @@
 #include "pictures/frame.h"
 
-#include "console/render.h"
+#include "console/pc.h"
 
 namespace pictures {
 
@@ -22,7 +22,8 @@ std::string colourSequence(uint8_t attribute) {
   std::string s = "\x1b[0;";
   if (foreground & 8) s += "1;";
   if (attribute & 128) s += "5;";
-  s += "3" + std::to_string(con::ansiColour(foreground & 7)) + ";4" + std::to_string(con::ansiColour(background)) + "m";
+  s += "3" + std::to_string(con::kAnsiPcOrder[foreground & 7]) + ";4" + std::to_string(con::kAnsiPcOrder[background]) +
+       "m";
   return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/pc.h"
 #include "console/scripted.h"
 #include "pictures/contents.h"
 #include "shell/entry.h"
@@ -101,8 +102,8 @@ std::vector<Shot> issueShots() {
 std::string keyBytes(const std::string& key) {
   if (key == "Space") return " ";
   if (key == "Esc") return "\x1b";
-  if (key == "F1") return std::string(1, '\0') + static_cast<char>(59);
-  if (key == "F2") return std::string(1, '\0') + static_cast<char>(60);
+  if (key == "F1") return std::string(1, '\0') + static_cast<char>(con::kScanF1);
+  if (key == "F2") return std::string(1, '\0') + static_cast<char>(con::kScanF2);
   return key;
 }
 
