@@ -5,6 +5,7 @@
 #include "console/pc.h"
 #include "console/scripted.h"
 #include "pictures/contents.h"
+#include "reader/save_target.h"
 #include "shell/entry.h"
 
 namespace pictures {
@@ -115,6 +116,14 @@ std::string keysText(const Keys& keys) {
 
 namespace {
 
+// The walk types a name into the save dialog but never ends it; should a
+// walk ever do, no file is made.
+class NoSaves : public SaveTarget {
+ public:
+  SaveOpening open(const std::string&) override { return {nullptr, "does not save while it draws pictures"}; }
+  bool takeBack(const std::string&) override { return false; }
+};
+
 bool startsWith(const Keys& longer, const Keys& shorter) {
   return longer.size() >= shorter.size() && std::equal(shorter.begin(), shorter.end(), longer.begin());
 }
@@ -137,6 +146,11 @@ std::vector<con::Snapshot> run(const Keys& keys, std::string& error) {
 }  // namespace
 
 Walked walk(const std::vector<Shot>& shots) {
+  NoSaves noSaves;
+  struct Installed {
+    SaveTarget* before;
+    ~Installed() { installSaveTarget(before); }
+  } installed{installSaveTarget(&noSaves)};
   Walked walked;
   walked.grids.resize(shots.size());
   std::vector<bool> done(shots.size(), false);
