@@ -8,6 +8,7 @@
 #include "pictures/frame.h"
 #include "pictures/png.h"
 #include "tests/pictures/picture_check.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Grids, Picture,
                                            GridCase{"last_cell_alone", lastCellAlone(), 1},
                                            GridCase{"every_attribute_twice_as_large", everyAttribute(), 2},
                                            GridCase{"random_runs_three_times_as_large", randomRuns(3), 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName{});
 
 // The plainest stream: 2,000 glyphs, no line ends, and one colour sequence
 // for each change of colour, none where it stays.

@@ -13,6 +13,8 @@
 #include "console/ansi.h"
 #include "pictures/art.h"
 #include "pictures/zip.h"
+#include "tests/support/case_name.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -90,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Sequences, Blink,
                                            BlinkCase{"cursor_move_5", "\x1b[5CA\x1b[5;1H", false},
                                            BlinkCase{"text_5", "5;5m", false},
                                            BlinkCase{"none", "\x1b[2J\x1b[0;37;40m\x1b[2J", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName{});
 
 // A screen that leaves a blinking cell when drawn is one whose SAUCE must
 // keep iCE colours off; the check must find every one of them.
@@ -133,9 +135,8 @@ TEST(FileIdDiz, TenLinesOfFortyFiveColumnsAtMost) {
 
 // Reads every member of an archive back: name, bytes, method and stamp.
 TEST(Zip, ReadBackMemberByMember) {
-  char folder[] = "/tmp/qv-zip-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  std::string path = std::string(folder) + "/PACK.ZIP";
+  TempFolder folder;
+  std::string path = folder.file("PACK.ZIP");
   std::vector<pictures::ZipMember> members{{"FILE_ID.DIZ", "A pack\r\n"},
                                            {"EMPTY.ANS", ""},
                                            {"ART.ANS", std::string("\x1b[2J\xdb\xdb\r\n\x1a", 9) + std::string(128, 'S')}};
@@ -168,11 +169,11 @@ TEST(Zip, ReadBackMemberByMember) {
   const char* comment = zip_get_archive_comment(archive, &length, 0);
   EXPECT_EQ(std::string(comment, length), "the comment");
   zip_close(archive);
-  std::filesystem::remove_all(folder);
 }
 
 TEST(Zip, AnArchiveThatCannotBeWrittenSaysWhereAndIsNotLeft) {
-  std::string path = "/tmp/qv-no-such-folder-for-zip/PACK.ZIP";
+  TempFolder folder;
+  std::string path = folder.file("no-such-folder/PACK.ZIP");
   std::string error = pictures::writeZip(path, {{"A.ANS", "a"}}, "", {1992, 3, 28, 0, 0, 0});
   EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
   EXPECT_FALSE(std::filesystem::exists(path));

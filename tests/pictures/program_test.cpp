@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -20,6 +20,8 @@
 #include "shell/entry.h"
 #include "tests/pictures/picture_check.h"
 #include "tests/support/case_name.h"
+#include "tests/support/child.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -66,9 +68,7 @@ Ran runPictures(const std::vector<std::string>& args, long fileLimit = 0) {
   ssize_t n;
   while ((n = read(errors[0], buffer, sizeof buffer)) > 0) ran.errors.append(buffer, static_cast<std::size_t>(n));
   close(errors[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  ran.status = shellStatus(waitForChild(child, -1));
   return ran;
 }
 
@@ -117,13 +117,12 @@ std::string rowGlyphs(const con::Grid& grid, int row) { return con::rowText(grid
 class MadePictures : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/qv-pictures-XXXXXX";
-    top = mkdtemp(pattern);
-    out = top / "pictures";
+    top = std::make_unique<TempFolder>();
+    out = fs::path(top->path()) / "pictures";
     made = runPictures({out.string()});
     rows = readTsv(out / "screens.tsv");
   }
-  static void TearDownTestSuite() { fs::remove_all(top); }
+  static void TearDownTestSuite() { top.reset(); }
   void SetUp() override { ASSERT_EQ(made.status, 0) << made.errors; }
 
   static const Row* rowNamed(const std::string& name) {
@@ -132,7 +131,8 @@ class MadePictures : public ::testing::Test {
     return nullptr;
   }
 
-  static inline fs::path top, out;
+  static inline std::unique_ptr<TempFolder> top;
+  static inline fs::path out;
   static inline Ran made;
   static inline std::vector<Row> rows;
 };
@@ -230,11 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_NE(rowGlyphs(g, 5).find(" Quorvalis Help! "), std::string::npos);
                      EXPECT_NE(rowGlyphs(g, 25).find("<ESC>Quit this article"), std::string::npos);
                    }}),
-    [](const auto& info) {
-      std::string name;
-      for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-      return name;
-    });
+    CaseName{});
 
 // Every picture in the order of screens.tsv, and nothing the page refers
 // to lies outside the folder.
@@ -287,8 +283,8 @@ TEST_F(MadePictures, ZipHoldsEveryFileOfThePackByteForByte) {
 // Twice as large into a folder of an earlier run: the numbered pictures
 // that run left are replaced or taken away, other files kept.
 TEST(Pictures, TwiceAsLargeOverAnEarlierRun) {
-  char pattern[] = "/tmp/qv-pictures-XXXXXX";
-  fs::path out = mkdtemp(pattern);
+  TempFolder folder;
+  fs::path out = folder.path();
   std::ofstream(out / "999-from-before.png") << "old";
   std::ofstream(out / "notes.txt") << "mine";
   Ran ran = runPictures({"--scale", "2", out.string()});
@@ -300,7 +296,6 @@ TEST(Pictures, TwiceAsLargeOverAnEarlierRun) {
   const Row& pageOne = rows[2];
   ASSERT_EQ(pageOne.file, "003-pageone.png");
   EXPECT_EQ(pictest::cellsMismatch(readerGrid(pageOne.keys), pictest::decodePng(slurp(out / pageOne.file)), 2), "");
-  fs::remove_all(out);
 }
 
 struct BadFolder {
@@ -318,8 +313,8 @@ class BadOutput : public ::testing::TestWithParam<BadFolder> {};
 // Status 1, a message naming the folder, and nothing left behind: the
 // folder as it was before, or no folder at all.
 TEST_P(BadOutput, SaysSoAndLeavesNothingHalfWritten) {
-  char pattern[] = "/tmp/qv-pictures-XXXXXX";
-  fs::path top = mkdtemp(pattern);
+  TempFolder temp;
+  fs::path top = temp.path();
   fs::path folder = GetParam().prepare(top);
   std::set<fs::path> before;
   for (const auto& entry : fs::recursive_directory_iterator(top)) before.insert(entry.path());
@@ -331,7 +326,6 @@ TEST_P(BadOutput, SaysSoAndLeavesNothingHalfWritten) {
   std::set<fs::path> after;
   for (const auto& entry : fs::recursive_directory_iterator(top)) after.insert(entry.path());
   EXPECT_EQ(after, before);
-  fs::remove_all(top);
 }
 
 INSTANTIATE_TEST_SUITE_P(
