@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 
+#include "common/common.h"
 #include "console/scripted.h"
 #include "content/catalogue.h"
 #include "shell/entry.h"
@@ -169,7 +170,16 @@ TEST_F(MadePictures, EveryScreenOfTheCatalogueListedInReadingOrder) {
       {"E", &editorsCorner}, {"V", &viewsAndNews},         {"F", &fillers},
       {"R", &ramblinOnTheKeyboard}, {"H", &humorAndFun}, {"S", &softwareReviews},
       {"B", &bbsNewsStandAds},      {"W", &weeklyGuestColumns}};
-  for (const auto& [key, section] : sections) addSection(addSection, *section, key);
+  for (const auto& [key, section] : sections) {
+    addSection(addSection, *section, key);
+    // The menu under the key's name is that section's: its glyphs as the
+    // menu draws them alone.
+    const Row* menu = rowNamed(std::string(key) + "-menu");
+    ASSERT_NE(menu, nullptr) << key;
+    con::Grid alone = con::runScripted([&] { showScreen(section->menu); }, {}).finalGrid;
+    con::Grid walked = readerGrid(menu->keys);
+    for (int r = 1; r <= con::kRows; ++r) EXPECT_EQ(rowGlyphs(walked, r), rowGlyphs(alone, r)) << key << "-menu, row " << r;
+  }
   for (int p = 1; p <= newsStandNewsPageCount; ++p) wanted.push_back("N-page-" + std::to_string(p));
   for (int p = 1; p <= announcementsPageCount; ++p) wanted.push_back("A-page-" + std::to_string(p));
   for (const std::string& name : wanted) EXPECT_NE(rowNamed(name), nullptr) << name;
