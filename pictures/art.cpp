@@ -14,6 +14,20 @@ Screen itemScreen(const Section& section, char key) {
 
 std::string noticePage(const char* name, int page) { return std::string(name) + ", page " + std::to_string(page); }
 
+// A section's single screens, by key, with their files and titles.
+struct KeyedArt {
+  char key;
+  const char* file;
+  const char* title;
+};
+
+template <std::size_t N>
+void addScreens(std::vector<ArtScreen>& art, const Section& section, const KeyedArt (&items)[N],
+                const std::string& titlePrefix, const std::string& shotPrefix) {
+  for (const KeyedArt& item : items)
+    art.push_back({itemScreen(section, item.key), item.file, titlePrefix + item.title, shotPrefix + item.key});
+}
+
 }  // namespace
 
 std::vector<ArtScreen> issueArt() {
@@ -32,32 +46,22 @@ std::vector<ArtScreen> issueArt() {
                    noticePage("Announcements", p), "A-page-" + std::to_string(p)});
   art.push_back({fillers.menu, "MENU-FIL.ANS", "Fillers menu", "F-menu"});
   art.push_back({theGallery.menu, "MENU-GAL.ANS", "The Gallery menu", "F-A-menu"});
-  const struct {
-    char key;
-    const char* file;
-    const char* title;
-  } gallery[] = {{'A', "LIGHTHSE.ANS", "Lighthouse at Dusk"},
-                 {'B', "OLDMILL.ANS", "The Old Mill"},
-                 {'C', "SHOWERS.ANS", "April Showers"},
-                 {'D', "SKYWARD.ANS", "Skyward"},
-                 {'E', "NITETRAN.ANS", "Night Train"}};
-  for (const auto& g : gallery)
-    art.push_back({itemScreen(theGallery, g.key), g.file, g.title, std::string("F-A-") + g.key});
+  const KeyedArt gallery[] = {{'A', "LIGHTHSE.ANS", "Lighthouse at Dusk"},
+                              {'B', "OLDMILL.ANS", "The Old Mill"},
+                              {'C', "SHOWERS.ANS", "April Showers"},
+                              {'D', "SKYWARD.ANS", "Skyward"},
+                              {'E', "NITETRAN.ANS", "Night Train"}};
+  addScreens(art, theGallery, gallery, "", "F-A-");
   art.push_back({ramblinOnTheKeyboard.menu, "MENU-RAM.ANS", "Ramblin' on the Keyboard menu", "R-menu"});
   art.push_back({humorAndFun.menu, "MENU-HUM.ANS", "Humor and Fun menu", "H-menu"});
   art.push_back({softwareReviews.menu, "MENU-SR.ANS", "Software Reviews menu", "S-menu"});
   art.push_back({bbsNewsStandAds.menu, "MENU-ADS.ANS", "BBS NewsStand Ads menu", "B-menu"});
-  const struct {
-    char key;
-    const char* file;
-    const char* board;
-  } ads[] = {{'A', "AD-CROWS.ANS", "The Crow's Nest"},     {'B', "AD-FOUND.ANS", "Midnight Foundry"},
-             {'C', "AD-PINE.ANS", "Pinecone Junction"},    {'D', "AD-STATC.ANS", "The Static Cling"},
-             {'E', "AD-HARBR.ANS", "Harbor Lights"},       {'F', "AD-COBLT.ANS", "Cobalt Canyon"},
-             {'G', "AD-READ.ANS", "The Reading Room"},     {'H', "AD-THUND.ANS", "Thunder Road Exchange"},
-             {'J', "AD-JUNIP.ANS", "Juniper Hollow"},      {'K', "AD-KILOW.ANS", "Kilowatt Kitchen"}};
-  for (const auto& a : ads)
-    art.push_back({itemScreen(bbsNewsStandAds, a.key), a.file, std::string("Ad: ") + a.board, std::string("B-") + a.key});
+  const KeyedArt ads[] = {{'A', "AD-CROWS.ANS", "The Crow's Nest"},  {'B', "AD-FOUND.ANS", "Midnight Foundry"},
+                          {'C', "AD-PINE.ANS", "Pinecone Junction"}, {'D', "AD-STATC.ANS", "The Static Cling"},
+                          {'E', "AD-HARBR.ANS", "Harbor Lights"},    {'F', "AD-COBLT.ANS", "Cobalt Canyon"},
+                          {'G', "AD-READ.ANS", "The Reading Room"},  {'H', "AD-THUND.ANS", "Thunder Road Exchange"},
+                          {'J', "AD-JUNIP.ANS", "Juniper Hollow"},   {'K', "AD-KILOW.ANS", "Kilowatt Kitchen"}};
+  addScreens(art, bbsNewsStandAds, ads, "Ad: ", "B-");
   art.push_back({weeklyGuestColumns.menu, "MENU-WGC.ANS", "Weekly Guest Columns menu", "W-menu"});
   art.push_back({closingPoemScreen, "LASTCALL.ANS", "Last Caller Tonight", "closing-poem"});
   art.push_back({closingBannerScreen, "NEXTMNTH.ANS", "See You Next Month", "closing-banner"});
