@@ -10,6 +10,9 @@
 #   door               the door's own parts and its program
 #   web                the web edition's save target and program (built
 #                      by emscripten only, over the shell like the door)
+#   pictures           every screen to PNG and the art pack, a companion
+#                      over the shell that nothing links (built where
+#                      libansilove and libzip are)
 #   tools              the content packer (over console's code page 437)
 #
 # A header is included by its room's name ("reader/reader.h"), and a room's
