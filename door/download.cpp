@@ -48,24 +48,6 @@ int createNew(DownloadFolder& folder, const std::string& name) {
   return fd;
 }
 
-// The name opened again for writing when it holds a plain file this process
-// created (with only set, that very file); -1 otherwise. The name is looked
-// at before the open, and what the open gave is checked again before
-// anything is written: someone may change the name in between.
-int reopenOwn(const DownloadFolder& folder, const std::string& name, const FileId* only) {
-  auto fits = [&](const struct stat& s) { return plain(s) && (only ? same(s, *only) : createdHere(folder, s)); };
-  struct stat before {}, opened {};
-  if (fstatat(folder.fd, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0 || !fits(before)) return -1;
-  int fd = openat(folder.fd, name.c_str(), kWriting | O_NONBLOCK);  // a pipe put there meanwhile: no wait
-  if (fd < 0) return -1;
-  if (fstat(fd, &opened) != 0 || !fits(opened) || !same(opened, FileId{before.st_dev, before.st_ino})) {
-    close(fd);
-    return -1;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
-}
-
 // A fresh file in the name's place: created under a temporary name that no
 // caller's file can have (a dot first), then renamed over the name, so that
 // the file there is never opened.
@@ -85,29 +67,35 @@ int replaceWithFresh(DownloadFolder& folder, const std::string& name) {
   return -1;
 }
 
-// The descriptor to write the name with, emptied; -1 on failure, with the
-// refusal set when the name is taken by a file that is not to be replaced.
+// The descriptor to write the name with: always a file this process has
+// just created, so that no file already there is ever opened for writing.
+// -1 on failure, with the refusal set when the name is taken by a file that
+// is not to be replaced.
 int openName(DownloadFolder& folder, const std::string& name, const char*& refusal) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     int fd = createNew(folder, name);
     if (fd >= 0 || errno != EEXIST) return fd;
-    fd = reopenOwn(folder, name, nullptr);
-    if (fd >= 0) {
-      if (ftruncate(fd, 0) == 0) return fd;
-      close(fd);
-      return -1;
-    }
     struct stat there {};
     if (fstatat(folder.fd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) continue;  // gone meanwhile: made new after all
       return -1;
     }
-    if (plain(there) && createdHere(folder, there)) continue;  // changed back meanwhile
-    if (!plain(there) || !folder.callerNamed) break;
-    return replaceWithFresh(folder, name);
+    // This process's own file, or a named caller's earlier one: a fresh
+    // file takes its name. Should the name change meanwhile, the rename
+    // takes the place of what is there then; nothing there is written.
+    if (plain(there) && (createdHere(folder, there) || folder.callerNamed)) return replaceWithFresh(folder, name);
+    break;
   }
   refusal = kNotReplaced;
   return -1;
+}
+
+// A second descriptor of the file just opened, for the remover, which may
+// have to empty it: it is never opened again by name.
+void keepForRemover(DownloadFolder& folder, int fd) {
+  if (folder.lastFile >= 0) close(folder.lastFile);
+  folder.lastFile = fd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+  folder.lastOpened = fd >= 0 ? idOf(fd) : FileId{};
 }
 
 }  // namespace
@@ -119,7 +107,7 @@ bool openDownloadFolder(const char* path, DownloadFolder& folder) {
 
 FILE* openForCaller(DownloadFolder& folder, const std::string& typed, const char*& refusal) {
   refusal = nullptr;
-  folder.lastOpened = FileId{};
+  keepForRemover(folder, -1);
   SaveNameVerdict verdict = checkSaveName(typed);
   if (verdict != NAME_OK) {
     refusal = refusalText(verdict);
@@ -132,7 +120,7 @@ FILE* openForCaller(DownloadFolder& folder, const std::string& typed, const char
     close(fd);
     return nullptr;
   }
-  folder.lastOpened = idOf(fd);
+  keepForRemover(folder, fd);
   return file;
 }
 
@@ -145,11 +133,7 @@ bool removeForCaller(DownloadFolder& folder, const std::string& typed) {
   if (unlinkat(folder.fd, name.c_str(), 0) == 0) return true;
   // Where it cannot be removed (a folder made read-only), it is emptied, so
   // that a part of an article cannot pass for the whole.
-  int fd = reopenOwn(folder, name, &folder.lastOpened);
-  if (fd < 0) return false;
-  int emptied = ftruncate(fd, 0);
-  close(fd);
-  return emptied == 0;
+  return folder.lastFile >= 0 && ftruncate(folder.lastFile, 0) == 0;
 }
 
 SaveOpening DownloadTarget::open(const std::string& name) {

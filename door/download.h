@@ -2,12 +2,11 @@
 //
 // The folder is opened once; every file is made inside it by name
 // (openat), never through a link. The door opens for writing no file but
-// one it created itself, known by device and inode: a name that holds such
-// a file is written again in place; a name that holds another plain
-// regular file of this user with no other name, under the prefix of a
-// caller the BBS named, gets a fresh file put in its place (created under
-// a temporary name, then renamed over it); any other name that is taken is
-// refused.
+// one it has just created: a name that holds a file it created before (known
+// by device and inode), or another plain regular file of this user with no
+// other name under the prefix of a caller the BBS named, gets a fresh file
+// put in its place (created under a temporary name, then renamed over it);
+// any other name that is taken is refused.
 #pragma once
 #include <sys/types.h>
 
@@ -28,6 +27,7 @@ struct DownloadFolder {
   bool callerNamed = false;     // the prefix comes from the BBS's name for the caller
   std::vector<FileId> created;  // the files this process created: the only ones it opens again
   FileId lastOpened;            // the file the last open gave, which the remover may take back
+  int lastFile = -1;            // a descriptor of it, to empty it where it cannot be removed
   unsigned temporaries = 0;     // temporary names tried so far
 };
 

@@ -7,6 +7,8 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <stdio.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -181,9 +183,57 @@ TEST_F(Folder, ALinkPlantedAndRemovedDuringSavesNeverGetsWritten) {
   EXPECT_EQ(outside.read("victim"), "the sysop's file") << "written at save " << saves;
 }
 
+// Someone who may write in the folder swaps the caller's own file with a
+// link to a file from outside, and back, over and over (each swap one
+// atomic exchange of the two names), while the caller saves under that
+// name again and again: the file outside is never opened for writing, not
+// even for a moment (the file system reports each write-open's close). A
+// few thousand saves, two seconds at most.
+TEST_F(Folder, AFileSwappedInForTheCallersOwnIsNeverOpenedForWriting) {
+  outside.write("victim", "the sysop's file");
+  const std::string victim = outside.file("victim");
+  const std::string own = downloads.file("Ada-swap.txt"), spare = downloads.file("Ada-spare");
+  bool saved = false;
+  ASSERT_EQ(save("swap.txt", "the article", saved), "");
+  struct stat victimStatus {};
+  ASSERT_EQ(stat(victim.c_str(), &victimStatus), 0);
+  int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, victim.c_str(), IN_CLOSE_WRITE), 0);
+  std::atomic<bool> stop{false};
+  std::thread racer([&] {
+    while (!stop) {
+      struct stat there {};
+      if (stat(spare.c_str(), &there) != 0 || there.st_ino != victimStatus.st_ino) {
+        unlink(spare.c_str());
+        link(victim.c_str(), spare.c_str());
+      }
+      renameat2(AT_FDCWD, own.c_str(), AT_FDCWD, spare.c_str(), RENAME_EXCHANGE);
+      renameat2(AT_FDCWD, own.c_str(), AT_FDCWD, spare.c_str(), RENAME_EXCHANGE);
+    }
+  });
+  auto writeOpened = [&] {
+    char events[4096];
+    return read(watch, events, sizeof events) > 0;
+  };
+  long long end = nowMs() + 2000;
+  int saves = 0;
+  bool opened = false;
+  for (; saves < 3000 && nowMs() < end && !opened; ++saves) {
+    save("swap.txt", "the article", saved);
+    opened = writeOpened();
+  }
+  stop = true;
+  racer.join();
+  close(watch);
+  EXPECT_FALSE(opened) << "opened for writing at save " << saves;
+  EXPECT_EQ(outside.read("victim"), "the sysop's file");
+}
+
 // A save that failed where the file cannot be removed (the folder made
-// read-only since the caller first saved under the name): the file is
-// emptied, so that part of an article cannot pass for the whole.
+// read-only while the article was written): the file is emptied, so that
+// part of an article cannot pass for the whole. Saved again in that folder,
+// the caller's file is not opened: the save fails and the empty file stays.
 TEST_F(Folder, EmptiesAFailedSaveItCannotRemove) {
   // Root may remove anything: the folder is then given to nobody, and
   // the saves are made as nobody.
@@ -194,15 +244,20 @@ TEST_F(Folder, EmptiesAFailedSaveItCannotRemove) {
     ASSERT_EQ(chown(downloads.path().c_str(), uid, static_cast<gid_t>(-1)), 0);
     if (seteuid(uid) != 0) GTEST_SKIP() << "cannot save as nobody here: " << std::strerror(errno);
   }
-  bool saved = false;
-  save("notes.txt", "the whole article", saved);
+  const char* refusal = nullptr;
+  FILE* f = openForCaller(folder, "notes.txt", refusal);
+  bool opened = f != nullptr;
+  if (f) std::fputs("the first half", f);
   bool madeReadOnly = chmod(downloads.path().c_str(), 0555) == 0;
-  save("notes.txt", "the first half", saved);  // as if the disk filled up here
+  if (f) std::fclose(f);  // as if the disk filled up here
   bool removed = removeForCaller(folder, "notes.txt");
+  bool saved = true;
+  save("notes.txt", "again", saved);
   if (self == 0 && seteuid(0) != 0) std::abort();  // the other tests need root back
+  ASSERT_TRUE(opened);
   ASSERT_TRUE(madeReadOnly);
-  EXPECT_TRUE(saved);
   EXPECT_TRUE(removed);
+  EXPECT_FALSE(saved);
   EXPECT_EQ(downloads.names(), std::vector<std::string>{"Ada-notes.txt"});
   EXPECT_EQ(downloads.read("Ada-notes.txt"), "");
 }
