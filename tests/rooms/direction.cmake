@@ -28,6 +28,27 @@ function(probe room header ok missing)
   endif()
 endfunction()
 
+# The includes of a file that name a path of their own, around the include
+# path: up a folder (a room's view leads back to the source tree through
+# "ROOM/..") or from the root, in quotes or angle brackets.
+function(includes_around_the_path source found)
+  file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]([^\">]*\\.\\.|/)")
+  set(${found} "${lines}" PARENT_SCOPE)
+endfunction()
+
+# Every such form is found, and an include by the path is not.
+set(ways_around "#include \"../shell/entry.h\"" "#include <reader/../shell/entry.h>" "#include </src/shell/entry.h>"
+                "  #  include \"/src/shell/entry.h\"")
+set(fixture ${WORK}/ways_around.h)
+list(JOIN ways_around "\n" text)
+file(WRITE ${fixture} "${text}\n#include \"reader/reader.h\"\n#include <string>\n")
+includes_around_the_path(${fixture} found)
+list(LENGTH found count)
+list(LENGTH ways_around expected)
+if(NOT count EQUAL expected)
+  list(APPEND faults "the search for includes by a path of their own found ${count} of ${expected}: ${found}")
+endif()
+
 foreach(room ${rooms})
   foreach(other ${room} ${below_${room}})
     probe(${room} ${header_${other}} ok missing)
@@ -45,13 +66,13 @@ foreach(room ${rooms})
       message(STATUS "${room} -> ${header_${other}}: not found, as it must be")
     endif()
   endforeach()
-  # A relative path (#include "../shell/shell.h") would find a room the
-  # include path does not show.
+  # A path of its own (#include "../shell/shell.h", <reader/../shell/entry.h>)
+  # would find a room the include path does not show.
   file(GLOB_RECURSE sources ${SOURCE}/${room}/*.h ${SOURCE}/${room}/*.cpp)
   foreach(source ${sources})
-    file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]*\\.\\.")
+    includes_around_the_path(${source} lines)
     foreach(line ${lines})
-      list(APPEND faults "${source}: ${line}: an include by a relative path")
+      list(APPEND faults "${source}: ${line}: an include by a path of its own")
     endforeach()
   endforeach()
 endforeach()
