@@ -225,6 +225,19 @@ Outcome matchUtf8(const unsigned char* p, int n) {
   return done(n, glyph > 0 && !isControlKeyByte(glyph) ? plain(static_cast<uint8_t>(glyph)) : none());
 }
 
+// ESC [ digits ; digits R, the form of a cursor position report.
+bool isCursorReport(const unsigned char* p, int used) {
+  if (used < 6 || p[0] != kEsc || p[1] != '[' || p[used - 1] != 'R') return false;
+  int separator = 0;
+  for (int i = 2; i < used - 1; ++i) {
+    if (p[i] == ';' && separator == 0 && i > 2 && i < used - 2)
+      separator = i;
+    else if (p[i] < '0' || p[i] > '9')
+      return false;
+  }
+  return separator > 0;
+}
+
 void append(std::string& keys, Key key) { keys.append(reinterpret_cast<const char*>(key.bytes), key.length); }
 
 void clearPending(KeyDecoder& d) {
@@ -281,6 +294,10 @@ void continuePending(KeyDecoder& d, unsigned char b, std::string& keys) {
   if (!o.complete) {
     if (n == KeyDecoder::kMaxPending && d.pending[0] != kEsc) clearPending(d);
     return;  // at the limit an escape sequence is skipped to its end
+  }
+  if (d.cursorReportsDue > 0 && isCursorReport(d.pending, o.used)) {
+    --d.cursorReportsDue;  // a late answer
+    o.key = none();
   }
   append(keys, o.key);
   unsigned char rest[KeyDecoder::kMaxPending];

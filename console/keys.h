@@ -16,7 +16,8 @@
 // - An unknown or broken sequence is dropped whole: none of its bytes
 //   arrive as keys. So is a terminal's answer (ESC [ ? ... c, and a
 //   device control string, ESC P ... ESC \); ESC P alone, once the delay
-//   passed, is Alt-P.
+//   passed, is Alt-P. So is a cursor position report that was asked for
+//   and came late (cursorReportsDue).
 // - CR or LF is 13 (an LF or NUL right after a CR belongs to it), 127 and
 //   8 are 8, NUL alone is Ctrl-@ (0 3).
 // - Ctrl-L is no key: it asks for the screen to be drawn again whole,
@@ -47,6 +48,10 @@ struct KeyDecoder {
   bool afterReturn = false;  // the last key was a CR: an LF or NUL now belongs to it
   bool redrawAsked = false;  // Ctrl-L came; the caller redraws and sets it back
   bool inString = false;     // inside a device control string, which is dropped
+  // Cursor position reports asked for whose answer did not come in time:
+  // the next that many (ESC [ row ; column R) are the late answers, not
+  // keys, though a modified F3 has the same form.
+  int cursorReportsDue = 0;
 };
 
 // Decodes the bytes that arrived, appending key bytes to keys.

@@ -359,7 +359,10 @@ void TerminalBackend::decodeInput(const std::string& data) {
 
 std::string TerminalBackend::ask(const std::string& question, bool (*complete)(const std::string& reply),
                                  int timeoutMs) {
-  return awaitAnswer(question, complete, timeoutMs, false);
+  std::string reply = awaitAnswer(question, complete, timeoutMs, false);
+  // The answer may yet come, over a slow link: it is no key.
+  if (!complete(reply)) ++decoder_.cursorReportsDue;
+  return reply;
 }
 
 // With keys kept, what arrives is decoded as well: keys typed meanwhile

@@ -112,7 +112,8 @@ class TerminalBackend : public Backend {
   // Asks the terminal something it answers in its input (a cursor position
   // report): sends the question and collects what arrives, telnet commands
   // taken out, until complete says the answer is there, the time is up or
-  // 256 bytes came. Before the first key read; nothing of it becomes a key.
+  // 256 bytes came. Before the first key read; nothing of it becomes a key,
+  // nor does a cursor position report that comes after the time.
   std::string ask(const std::string& question, bool (*complete)(const std::string& reply), int timeoutMs);
   // Another character set for drawing and typing, before anything is drawn.
   void useCharset(Charset charset);

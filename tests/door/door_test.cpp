@@ -280,6 +280,25 @@ TEST(DoorOnBbsSocket, ProbesForUtf8AndFallsBackToCodePage437) {
   }
 }
 
+// An answer that comes after the second (a slow link) is no key: it does
+// not end the cover, which a Ctrl-L sent after it draws again whole.
+TEST(DoorOnBbsSocket, AProbesLateAnswerIsNoKey) {
+  DoorSession door(onSocket(door32(), {"--charset", "probe"}, true));
+  ASSERT_TRUE(door.waitFor([&] { return door.received().find("\r\xc3\xa9\x1b[6n") != std::string::npos; }));
+  std::vector<con::Grid> screens = readerScreens({{" ", " "}}, true);
+  auto shows = [&](const con::Grid& grid) {
+    return door.waitFor(
+        [&] { return door.emulator().differences(asCp437TerminalShows(grid), con::ColourMode::AnsiBbs).empty(); });
+  };
+  ASSERT_TRUE(shows(screens[0])) << "the cover, once the second is up";
+  std::size_t before = door.received().size();
+  door.sendRaw("\x1b[1;3R\x0c");
+  ASSERT_TRUE(door.waitFor([&] { return door.received().find("\x1b[2J", before) != std::string::npos; }));
+  EXPECT_TRUE(shows(screens[0])) << door.emulator().allText();
+  door.sendRaw(" ");
+  EXPECT_TRUE(shows(screens[1])) << door.emulator().allText();
+}
+
 // The caller's own terminal wrote over the screen (telnet's mode line):
 // Ctrl-L puts back every cell; it is no key of the reader's, so the name
 // being typed in the save box does not take it.

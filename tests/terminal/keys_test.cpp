@@ -268,6 +268,14 @@ TEST(KeyBytes, CtrlLAsksForTheScreenAgain) {
   EXPECT_EQ(keys, "");
 }
 
+// A cursor position report asked for and not come in time is the late
+// answer when it comes, once; the next of that form is a modified F3.
+TEST(KeyBytes, ALateCursorReportIsNoKey) {
+  con::KeyDecoder d;
+  d.cursorReportsDue = 1;
+  EXPECT_EQ(printable(decodeWhole("a\x1b[1;3Rb\x1b[1;3R", d)), printable("ab" + key(61)));
+}
+
 // --- time -----------------------------------------------------------------
 
 struct Timed {
