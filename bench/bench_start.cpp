@@ -129,7 +129,9 @@ Run runOnTerminal(const Pty& p, const std::vector<std::string>& argv, std::size_
 
 }  // namespace
 
-int main() {
+// The reader built with it, or another build of it named on the command line.
+int main(int argc, char** argv) {
+  const std::string reader = argc > 1 ? argv[1] : QUORVALIS_PATH;
   // The exact colours, told: the terminal is not asked, so the start waits
   // for no answer.
   setenv("TERM", "xterm-256color", 1);
@@ -138,7 +140,7 @@ int main() {
   Pty terminal = openTerminal();
 
   std::string frame;
-  runOnTerminal(terminal, {QUORVALIS_PATH}, 0, &frame);
+  runOnTerminal(terminal, {reader}, 0, &frame);
   if (frame.empty()) {
     std::printf("(the reader wrote nothing)\n");
     return 1;
@@ -152,17 +154,17 @@ int main() {
   close(file);
 
   const int runs = 40;
-  Run reader, cat;
-  reader.seconds = cat.seconds = 1e9;
+  Run best, cat;
+  best.seconds = cat.seconds = 1e9;
   for (int i = 0; i < runs; ++i) {
-    Run r = runOnTerminal(terminal, {QUORVALIS_PATH}, frame.size(), nullptr);
+    Run r = runOnTerminal(terminal, {reader}, frame.size(), nullptr);
     Run c = runOnTerminal(terminal, {"/bin/cat", path}, frame.size(), nullptr);
     if (r.bytes < frame.size() || c.bytes < frame.size()) {
       std::printf("(a run wrote less than the first frame)\n");
       unlink(path);
       return 1;
     }
-    if (r.seconds < reader.seconds) reader = r;
+    if (r.seconds < best.seconds) best = r;
     if (c.seconds < cat.seconds) cat = c;
   }
   unlink(path);
@@ -176,11 +178,11 @@ int main() {
     close(pipeEnds[0]);
     close(pipeEnds[1]);
   }
-  std::printf("start to first frame: %.0f us (%zu bytes)\n", reader.seconds * 1e6, frame.size());
+  std::printf("start to first frame: %.0f us (%zu bytes)\n", best.seconds * 1e6, frame.size());
   std::printf("start to first frame, cat: %.0f us\n", cat.seconds * 1e6);
-  std::printf("start to first frame vs cat: %.2f x\n", reader.seconds / cat.seconds);
-  std::printf("resident at first frame: %.1f MiB (cat: %.1f MiB)\n", reader.residentKiB / 1024.0,
+  std::printf("start to first frame vs cat: %.2f x\n", best.seconds / cat.seconds);
+  std::printf("resident at first frame: %.1f MiB (cat: %.1f MiB)\n", best.residentKiB / 1024.0,
               cat.residentKiB / 1024.0);
-  std::printf("page faults to first frame: %ld (cat: %ld)\n", reader.pageFaults, cat.pageFaults);
+  std::printf("page faults to first frame: %ld (cat: %ld)\n", best.pageFaults, cat.pageFaults);
   return 0;
 }
