@@ -8,18 +8,18 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "tests/support/child.h"
+#include "tests/support/temp_folder.h"
 
 extern char** environ;
 
@@ -119,9 +119,7 @@ Run runOnTerminal(const Pty& p, const std::vector<std::string>& argv, std::size_
   }
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   readUsage(child, run);
-  kill(child, SIGKILL);
-  int status = 0;
-  waitpid(child, &status, 0);
+  killAndWait(child);
   posix_spawn_file_actions_destroy(&actions);
   drain(p, 0);
   return run;
@@ -145,13 +143,9 @@ int main(int argc, char** argv) {
     std::printf("(the reader wrote nothing)\n");
     return 1;
   }
-  char path[] = "/tmp/quorvalis-bench-start-XXXXXX";
-  int file = mkstemp(path);
-  if (file < 0 || write(file, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) {
-    std::perror(path);
-    return 1;
-  }
-  close(file);
+  TempFolder folder;
+  folder.write("frame", frame);
+  const std::string path = folder.file("frame");
 
   const int runs = 40;
   Run best, cat;
@@ -161,13 +155,11 @@ int main(int argc, char** argv) {
     Run c = runOnTerminal(terminal, {"/bin/cat", path}, frame.size(), nullptr);
     if (r.bytes < frame.size() || c.bytes < frame.size()) {
       std::printf("(a run wrote less than the first frame)\n");
-      unlink(path);
       return 1;
     }
     if (r.seconds < best.seconds) best = r;
     if (c.seconds < cat.seconds) cat = c;
   }
-  unlink(path);
   // cat's usage: the same bytes through a pipe, which keeps it running
   // once it has written them.
   int pipeEnds[2];
