@@ -1,15 +1,21 @@
 #include "console/grid.h"
 
-#include <algorithm>
+#include <cstring>
 
 namespace con {
 
+// One row of blanks is made, then copied over each row whole: wide stores
+// where a cell at a time would take 2,000 for a clear.
 void fillRect(Grid& grid, int left, int top, int right, int bottom, uint8_t attribute) {
-  for (int r = top; r <= bottom; ++r) std::fill(&grid.at(r, left), &grid.at(r, right) + 1, Cell{' ', attribute});
+  Cell row[kColumns];
+  for (Cell& cell : row) cell = Cell{' ', attribute};
+  std::size_t bytes = sizeof(Cell) * (right - left + 1);
+  for (int r = top; r <= bottom; ++r) std::memcpy(&grid.at(r, left), row, bytes);
 }
 
 void scrollRect(Grid& grid, int left, int top, int right, int bottom, uint8_t attribute) {
-  for (int r = top; r < bottom; ++r) std::copy(&grid.at(r + 1, left), &grid.at(r + 1, right) + 1, &grid.at(r, left));
+  std::size_t bytes = sizeof(Cell) * (right - left + 1);
+  for (int r = top; r < bottom; ++r) std::memcpy(&grid.at(r, left), &grid.at(r + 1, left), bytes);
   fillRect(grid, left, bottom, right, bottom, attribute);
 }
 
