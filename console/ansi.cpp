@@ -1,6 +1,12 @@
 #include "console/ansi.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace con {
 namespace {
@@ -16,14 +22,76 @@ void lineDown(Grid& g) {
     scrollRect(g, kScreenLeft, kScreenTop, kScreenRight, kScreenBottom, g.attribute);
 }
 
+// The bytes that are no glyph: ESC begins a sequence, 13 and 10 move the
+// cursor. Every other byte is drawn.
+bool endsGlyphs(unsigned char byte) { return byte == kEsc || byte == '\r' || byte == '\n'; }
+
+#if defined(__SSE2__)
+// Cells for the first count (fewer than 16) of the sixteen glyphs loaded
+// from bytes: a few wide stores that may overlap, writing the same cells
+// twice, rather than one store a cell.
+void storeSomeGlyphs(Cell* cell, __m128i glyphs, __m128i colours, const unsigned char* bytes, std::size_t count) {
+  if (count >= 8) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cell), _mm_unpacklo_epi8(glyphs, colours));
+    __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + count - 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + count - 8), _mm_unpacklo_epi8(last, colours));
+  } else if (count >= 4) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(cell), _mm_unpacklo_epi8(glyphs, colours));
+    int32_t four;
+    std::memcpy(&four, bytes + count - 4, sizeof four);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(cell + count - 4), _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), colours));
+  } else if (count >= 2) {
+    int16_t two[2];
+    std::memcpy(&two[0], bytes, 2);
+    std::memcpy(&two[1], bytes + count - 2, 2);
+    int32_t first = _mm_cvtsi128_si32(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<uint16_t>(two[0])), colours));
+    int32_t last = _mm_cvtsi128_si32(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<uint16_t>(two[1])), colours));
+    std::memcpy(static_cast<void*>(cell), &first, sizeof first);
+    std::memcpy(static_cast<void*>(cell + count - 2), &last, sizeof last);
+  } else if (count == 1) {
+    cell[0] = Cell{bytes[0], static_cast<uint8_t>(_mm_cvtsi128_si32(colours))};
+  }
+}
+#endif
+
+// Cells for the glyphs from bytes[at] up to the first byte that is no
+// glyph, at most up to end (length ends the bytes); gives where they
+// stopped. Sixteen at a time where the processor has the instructions for
+// it: art is mostly long runs.
+std::size_t storeGlyphs(Cell* cell, uint8_t attribute, const unsigned char* bytes, std::size_t at, std::size_t end,
+                        std::size_t length) {
+  std::size_t k = at;
+#if defined(__SSE2__)
+  static_assert(sizeof(Cell) == 2 && offsetof(Cell, glyph) == 0, "a cell is its glyph, then its attribute");
+  const __m128i esc = _mm_set1_epi8(kEsc), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  const __m128i colours = _mm_set1_epi8(static_cast<char>(attribute));
+  while (k + 16 <= length) {
+    __m128i glyphs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
+    __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(glyphs, esc), _mm_cmpeq_epi8(glyphs, cr)),
+                                 _mm_cmpeq_epi8(glyphs, lf));
+    int mask = _mm_movemask_epi8(stops);
+    std::size_t count = mask != 0 ? static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask))) : 16;
+    if (count > end - k) count = end - k;
+    if (count < 16) {
+      storeSomeGlyphs(cell, glyphs, colours, bytes + k, count);
+      return k + count;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cell), _mm_unpacklo_epi8(glyphs, colours));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 8), _mm_unpackhi_epi8(glyphs, colours));
+    k += 16, cell += 16;
+  }
+#else
+  (void)length;
+#endif
+  for (; k < end && !endsGlyphs(bytes[k]); ++k) *cell++ = Cell{bytes[k], attribute};
+  return k;
+}
+
 // Glyphs from bytes[at] on, as many as stand together on the cursor's row,
 // drawn in one pass (the common case of art); returns the index after them.
 std::size_t putGlyphRun(Grid& g, const unsigned char* bytes, std::size_t at, std::size_t length) {
   std::size_t room = static_cast<std::size_t>(kColumns - g.column + 1);
-  std::size_t end = at;
-  while (end < length && end - at < room && bytes[end] != kEsc && bytes[end] != '\r' && bytes[end] != '\n') ++end;
-  Cell* cell = &g.at(g.row, g.column);
-  for (std::size_t k = at; k < end; ++k) *cell++ = Cell{bytes[k], g.attribute};
+  std::size_t end = storeGlyphs(&g.at(g.row, g.column), g.attribute, bytes, at, std::min(length, at + room), length);
   g.column += static_cast<int>(end - at);
   if (g.column > kColumns) {
     g.column = 1;
@@ -56,19 +124,32 @@ void eraseDisplay(Grid& g, const AnsiParser& p) {
 void savePosition(Grid& g, const AnsiParser&) { g.savedRow = g.row, g.savedColumn = g.column; }
 void restorePosition(Grid& g, const AnsiParser&) { g.row = g.savedRow, g.column = g.savedColumn; }
 
+// What each value of a colour sequence does to the attribute: the bits it
+// keeps, then the bits it sets. 0 (and an empty value) is white on black;
+// 1 bright, 5 blink; 30 to 37 and 39 the foreground, 40 to 47 the
+// background; any other value nothing.
+struct AttributeTable {
+  static constexpr int kValues = 48;
+  uint8_t keep[kValues] = {};
+  uint8_t set[kValues] = {};
+  constexpr AttributeTable() {
+    for (int v = 0; v < kValues; ++v) keep[v] = 0xFF;
+    keep[0] = 0, set[0] = kLightGrayOnBlack;
+    set[1] = 0x08;
+    set[5] = 0x80;
+    for (int c = 0; c < 8; ++c) {
+      keep[30 + c] = 0xF8, set[30 + c] = kAnsiPcOrder[c];
+      keep[40 + c] = 0x8F, set[40 + c] = static_cast<uint8_t>(kAnsiPcOrder[c] << 4);
+    }
+    keep[39] = 0xF8, set[39] = kLightGray;
+  }
+};
+constexpr AttributeTable kAttributes;
+
 void applyAttribute(uint8_t& a, int value) {
-  if (value <= 0)
-    a = kLightGrayOnBlack;
-  else if (value == 1)
-    a |= 0x08;
-  else if (value == 5)
-    a |= 0x80;
-  else if (value >= 30 && value <= 37)
-    a = static_cast<uint8_t>((a & 0xF8) | kAnsiPcOrder[value - 30]);
-  else if (value == 39)
-    a = static_cast<uint8_t>((a & 0xF8) | kLightGray);
-  else if (value >= 40 && value <= 47)
-    a = static_cast<uint8_t>((a & 0x8F) | (kAnsiPcOrder[value - 40] << 4));
+  if (value < 0) value = 0;
+  if (value >= AttributeTable::kValues) return;
+  a = static_cast<uint8_t>((a & kAttributes.keep[value]) | kAttributes.set[value]);
 }
 
 void selectRendition(Grid& g, const AnsiParser& p) {
@@ -100,26 +181,34 @@ void keepParameter(AnsiParser& p) {
     p.ignored = true;
 }
 
-// The sequence reader's step for one byte; false when the byte is outside
-// any sequence and stands alone.
-bool sequenceByte(Grid& g, AnsiParser& p, unsigned char byte) {
-  SequenceStep step = readSequenceByte(p.reader, byte);
-  if (step == SequenceStep::Broken) step = readSequenceByte(p.reader, byte);  // it ends; the byte begins anew
-  if (step == SequenceStep::Inside && p.reader.length == 1) p.count = 0, p.ignored = false;  // an ESC: a new one
-  switch (step) {
-    case SequenceStep::Outside: return false;
-    case SequenceStep::Inside: return true;
-    case SequenceStep::Parameter: keepParameter(p); return true;
-    case SequenceStep::Complete: break;
-    case SequenceStep::Broken: return false;
-  }
-  // A two-byte escape, or one with a private or intermediate byte, has no
-  // effect; nor has a sequence of too many parameters.
-  if (!p.reader.parameters || p.reader.unusual) return true;
+// A sequence has ended with its final byte: it acts. A two-byte escape, or
+// one with a private or intermediate byte, has no effect; nor has a
+// sequence of too many parameters.
+void completeSequence(Grid& g, AnsiParser& p) {
+  if (!p.reader.parameters || p.reader.unusual) return;
   keepParameter(p);
+  if (p.ignored) return;
+  if (p.reader.final == 'm') {  // most sequences: called directly, not through the table
+    selectRendition(g, p);
+    return;
+  }
   Handler handler = kFinals.handlers[p.reader.final];
-  if (handler && !p.ignored) handler(g, p);
-  return true;
+  if (handler) handler(g, p);
+}
+
+// The bytes of a sequence from bytes[i] on (its ESC, or what remains of
+// one begun in an earlier piece), up to its end or the end of the bytes;
+// gives the index after it. A byte that breaks the sequence is not taken:
+// it stands alone, outside.
+std::size_t readSequence(Grid& g, AnsiParser& p, const unsigned char* bytes, std::size_t i, std::size_t length) {
+  if (p.reader.state == SequenceReader::Ground) p.count = 0, p.ignored = false;  // an ESC: a new one
+  SequenceValues values{p.parameters, AnsiParser::kMaxParameters, p.count};
+  std::size_t taken = 0;
+  SequenceStep step = readSequenceBytes(p.reader, bytes + i, length - i, taken, &values);
+  p.count = std::min(values.count, static_cast<int>(AnsiParser::kMaxParameters));
+  if (values.count > AnsiParser::kMaxParameters) p.ignored = true;
+  if (step == SequenceStep::Complete) completeSequence(g, p);
+  return i + taken;
 }
 
 }  // namespace
@@ -132,16 +221,19 @@ const SequenceGrammar kDriverGrammar = {
 };
 
 void streamWrite(Grid& g, AnsiParser& p, const unsigned char* bytes, std::size_t length) {
-  for (std::size_t i = 0; i < length; ++i) {
+  std::size_t i = p.reader.state == SequenceReader::Ground ? 0 : readSequence(g, p, bytes, 0, length);
+  while (i < length) {
     unsigned char byte = bytes[i];
-    bool outside = p.reader.state == SequenceReader::Ground && byte != kEsc;  // most bytes: no call
-    if (!outside && sequenceByte(g, p, byte)) continue;
-    if (byte == '\r') {
+    if (byte == kEsc) {
+      i = readSequence(g, p, bytes, i, length);
+    } else if (byte == '\r') {
       g.column = 1;
+      ++i;
     } else if (byte == '\n') {
       lineDown(g);
+      ++i;
     } else {
-      i = putGlyphRun(g, bytes, i, length) - 1;
+      i = putGlyphRun(g, bytes, i, length);
     }
   }
 }

@@ -10,6 +10,7 @@
 // byte does; the reading itself is this one. (The key decoder's sequences
 // are a terminal's, with a grammar of their own: console/keys.h.)
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace con {
@@ -64,6 +65,15 @@ struct SequenceReader {
   SequenceParameter reading;    // the one being read
 };
 
+// Where a reader may put the values of the parameters as each ends (-1 for
+// one with no digits), instead of stopping at each: as many as there is
+// room for; count counts all that ended, the ones with no room too.
+struct SequenceValues {
+  int* values;
+  int room;
+  int count = 0;
+};
+
 enum class SequenceStep : uint8_t {
   Outside,    // no sequence: the byte is the caller's
   Inside,     // taken; the sequence goes on
@@ -94,9 +104,6 @@ struct KindTable {
 };
 inline constexpr KindTable kKinds;
 
-// The next byte is the parameter's first.
-inline void beginParameter(SequenceReader& r) { r.reading = SequenceParameter{-1, 0, r.length}; }
-
 inline void addDigit(SequenceParameter& p, unsigned char digit) {
   int value = p.value < 0 ? 0 : p.value;
   p.value = value > (kMaxParameterValue - 9) / 10 ? kMaxParameterValue : value * 10 + (digit - '0');
@@ -105,51 +112,88 @@ inline void addDigit(SequenceParameter& p, unsigned char digit) {
 
 }  // namespace sequence_detail
 
-// Inline: the interpreter reads every byte of a sequence through it.
-inline SequenceStep readSequenceByte(SequenceReader& r, unsigned char byte) {
+// Reads on from bytes[0] through the sequence the reader is in, or the one
+// an ESC there begins, up to the first step the caller must see: a
+// parameter that ended (Parameter), the final byte (Complete), or a byte
+// that breaks the sequence (Broken; that byte is not taken). taken says
+// how many bytes were. Inside when all were taken and the sequence goes
+// on; Outside when the reader is outside and bytes[0] is no ESC. Byte by
+// byte it steps as readSequenceByte, the Inside steps between left out.
+// Given values, a parameter ending at a ';' goes there and the reading goes
+// on; the last, ended by the final byte, is in reader.parameter as ever.
+// Inline: the interpreter reads every sequence through it.
+inline SequenceStep readSequenceBytes(SequenceReader& r, const unsigned char* bytes, std::size_t count,
+                                      std::size_t& taken, SequenceValues* values = nullptr) {
   using namespace sequence_detail;
+  taken = 0;
   if (r.state == SequenceReader::Ground) {
-    if (byte != 27) return SequenceStep::Outside;
+    if (count == 0 || bytes[0] != 27) return SequenceStep::Outside;
     r.state = SequenceReader::Escape;
     r.length = 1;
     r.parameters = false;
     r.unusual = false;
     r.final = 0;
-    return SequenceStep::Inside;
+    taken = 1;
   }
-  SequenceByte kind = kKinds.kinds[byte];
+  // Kept in locals while the bytes are read, and back in the reader at
+  // every step the caller sees.
   const SequenceAction* actions = r.state == SequenceReader::Escape ? r.grammar->afterEscape : r.grammar->inParameters;
-  SequenceAction action = actions[static_cast<int>(kind)];
-  if (action == SequenceAction::Break) {
-    r.state = SequenceReader::Ground;
-    return SequenceStep::Broken;
-  }
-  ++r.length;
-  switch (action) {
-    case SequenceAction::Enter:
+  int length = r.length;
+  SequenceParameter reading = r.reading;
+  SequenceStep step = SequenceStep::Inside;
+  std::size_t k = taken;
+  for (; k < count; ++k) {
+    unsigned char byte = bytes[k];
+    SequenceAction action = actions[static_cast<int>(kKinds.kinds[byte])];
+    if (action == SequenceAction::Digit) {  // the most of a sequence's bytes
+      ++length;
+      addDigit(reading, byte);
+      continue;
+    }
+    if (action == SequenceAction::Break) {
+      r.state = SequenceReader::Ground;
+      step = SequenceStep::Broken;
+      break;
+    }
+    ++length;
+    if (action == SequenceAction::Skip) {
+      r.unusual = true;
+    } else if (action == SequenceAction::Enter) {
       r.state = SequenceReader::Parameters;
+      actions = r.grammar->inParameters;
       r.parameters = true;
       r.unusual = false;  // what came between ESC and [ does not count
-      beginParameter(r);
-      return SequenceStep::Inside;
-    case SequenceAction::Digit:
-      addDigit(r.reading, byte);
-      return SequenceStep::Inside;
-    case SequenceAction::Separator:
-      r.parameter = r.reading;
-      beginParameter(r);
-      return SequenceStep::Parameter;
-    case SequenceAction::Skip:
-      r.unusual = true;
-      return SequenceStep::Inside;
-    case SequenceAction::Complete:
-    case SequenceAction::Break:
+      reading = SequenceParameter{-1, 0, length};
+    } else if (action == SequenceAction::Separator) {
+      r.parameter = reading;
+      reading = SequenceParameter{-1, 0, length};
+      if (values) {
+        if (values->count < values->room) values->values[values->count] = r.parameter.value;
+        ++values->count;
+        continue;
+      }
+      step = SequenceStep::Parameter;
+      ++k;
       break;
+    } else {  // the final byte
+      if (r.state == SequenceReader::Parameters) r.parameter = reading;
+      r.state = SequenceReader::Ground;
+      r.final = byte;
+      step = SequenceStep::Complete;
+      ++k;
+      break;
+    }
   }
-  if (r.state == SequenceReader::Parameters) r.parameter = r.reading;
-  r.state = SequenceReader::Ground;
-  r.final = byte;
-  return SequenceStep::Complete;
+  r.length = length;
+  r.reading = reading;
+  taken = k;
+  return step;
+}
+
+// One byte.
+inline SequenceStep readSequenceByte(SequenceReader& r, unsigned char byte) {
+  std::size_t taken;
+  return readSequenceBytes(r, &byte, 1, taken);
 }
 
 }  // namespace con
