@@ -65,6 +65,7 @@ struct Renderer {
   bool untrustedAfter[256];
   char colourCode[2][16][16];  // [0] foreground, [1] background
   uint8_t colourLength[2][16];
+  bool asciiAsIs;  // the printable ASCII glyphs (space to ~) are sent as their own bytes
 };
 
 void initRenderer(Renderer& renderer, const RenderOptions& options);
