@@ -126,12 +126,19 @@ export async function waitForScreen(page, step, palette, withCursor, timeoutMs =
   const end = Date.now() + timeoutMs;
   let last = '';
   for (;;) {
-    const settled = await page.evaluate(() => window.quorvalis && window.quorvalis.settled());
-    if (settled) {
-      last = differences(await readScreen(page), step, palette, withCursor);
-      if (last === '') return '';
-    } else {
-      last = 'the reader is still at work';
+    try {
+      const settled = await page.evaluate(() => window.quorvalis && window.quorvalis.settled());
+      if (settled) {
+        last = differences(await readScreen(page), step, palette, withCursor);
+        if (last === '') return '';
+      } else {
+        last = 'the reader is still at work';
+      }
+    } catch (error) {
+      // A page being replaced (the reload after the last screen) has no
+      // context to ask for a moment; ask the new one.
+      if (!/context was destroyed|Cannot find context/.test(String(error))) throw error;
+      last = 'the page is loading';
     }
     if (Date.now() > end) return last;
     await new Promise((resolve) => setTimeout(resolve, 25));

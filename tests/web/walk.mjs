@@ -192,7 +192,9 @@ async function runWalk(browser, walk, renderer) {
   }
   // Read again: the page starts over, as it started.
   if (end.button !== 'none') {
-    await page.click('#again');
+    // The button reloads the page: wait for the new page before reading it.
+    await Promise.all([page.waitForNavigation({waitUntil: 'load', timeout: 60000}), page.click('#again')]);
+    await page.waitForFunction(() => window.quorvalis, {timeout: 60000});
     const again = await waitForScreen(page, walk.steps[0], palette, true);
     if (again) fail(`${walk.name}: after the button the first screen is not shown:\n${again}`);
   }
