@@ -5,7 +5,9 @@
 // by page, both notices, the closing screens); at every key wait the
 // renderer brings a terminal from the previous frame to the new one. Beside
 // it, the bytes the program wrote to the output stream meanwhile, as UTF-8:
-// what a terminal would get if the screens were sent as they are.
+// what a terminal would get if the screens were sent as they are; and the
+// same read-through in each colour mode, the palette mode's against the
+// screens' bytes.
 //
 // render vs interpret, page turn: each page turn of that read-through, the
 // renderer's time for it against the interpreter's (see pageTurns).
@@ -118,6 +120,15 @@ void bytesToTerminal(const con::ScriptResult& run) {
               screens);
   std::printf("bytes to terminal, 256 colours: %zu bytes\n", renderedBytes(run, con::ColourMode::Palette256));
   std::printf("bytes to terminal, 16 colours: %zu bytes\n", renderedBytes(run, con::ColourMode::Ansi16));
+  // The exact colours in the codes of the 16: the palette set once, and
+  // put back at the end.
+  std::string enter, leave;
+  con::enterSequence(enter, con::ColourMode::VgaPalette);
+  con::leaveSequence(leave, con::ColourMode::VgaPalette);
+  std::size_t palette = renderedBytes(run, con::ColourMode::VgaPalette) + enter.size() + leave.size();
+  std::printf("bytes to terminal, palette mode: %zu bytes\n", palette);
+  std::printf("bytes to terminal, palette mode vs screens: %.2f x\n",
+              static_cast<double>(palette) / static_cast<double>(screens));
   std::printf("frames in the read-through: %zu\n", run.snapshots.size());
 }
 

@@ -109,7 +109,8 @@ void colourParameters(ColourMode mode, int pcColour, bool isBackground, Bytes& p
       p.put(isBackground ? "48;5;" : "38;5;", 5);
       p.number(nearestPaletteColour(pcColour));
       break;
-    case ColourMode::Ansi16: {
+    case ColourMode::Ansi16:
+    case ColourMode::VgaPalette: {
       int ansi = ansiColour(pcColour);
       p.number(ansi >= 8 ? 90 + ansi - 8 : (isBackground ? 40 : 30) + ansi);
       break;
@@ -601,6 +602,15 @@ void render(Renderer& r, const Grid& wanted, std::string& out) {
 
 void enterSequence(std::string& out, ColourMode colours) {
   if (colours != ColourMode::AnsiBbs) out += "\x1b[?7l";
+  if (colours != ColourMode::VgaPalette) return;
+  static const char hex[] = "0123456789abcdef";
+  for (int ansi = 0; ansi < 16; ++ansi) {
+    // The ANSI number shows the PC colour the renderer draws with it.
+    Rgb c = kVga[kAnsiPcOrder[ansi & 7] | (ansi & 8)];
+    char colour[] = {'r', 'g', 'b', ':', hex[c.red >> 4], hex[c.red & 15], '/', hex[c.green >> 4], hex[c.green & 15],
+                     '/', hex[c.blue >> 4], hex[c.blue & 15], '\0'};
+    out += "\x1b]4;" + std::to_string(ansi) + ";" + colour + "\x1b\\";
+  }
 }
 
 void leaveSequence(std::string& out, ColourMode colours) {
@@ -608,6 +618,8 @@ void leaveSequence(std::string& out, ColourMode colours) {
   Bytes& p = piece.out;
   if (colours == ColourMode::AnsiBbs)
     p.put("\x1b[0m\x1b[", 6);
+  else if (colours == ColourMode::VgaPalette)
+    p.put("\x1b[0m\x1b[?7h\x1b]104\x1b\\\x1b[", 18);
   else
     p.put("\x1b[0m\x1b[?7h\x1b[", 11);
   p.number(kRows);

@@ -31,9 +31,12 @@
 namespace con {
 
 // 24-bit, the 256 palette, the 16 ANSI colours (bright ones by SGR 90 to
-// 97), and the 16 as BBS terminals have always taken them (a bright
-// foreground by SGR 1; only SGR 0 switches bright or blink off).
-enum class ColourMode : uint8_t { Direct, Palette256, Ansi16, AnsiBbs };
+// 97), the 16 as BBS terminals have always taken them (a bright
+// foreground by SGR 1; only SGR 0 switches bright or blink off), and the
+// 16 ANSI colours with the terminal's own sixteen set to the VGA card's
+// while the program runs: the exact colours in the codes of the 16 (see
+// enterSequence).
+enum class ColourMode : uint8_t { Direct, Palette256, Ansi16, AnsiBbs, VgaPalette };
 enum class Charset : uint8_t { Utf8, Cp437 };
 
 struct RenderOptions {
@@ -75,10 +78,14 @@ void invalidate(Renderer& renderer);
 // cursor at the grid's cursor; appends nothing when it already does.
 void render(Renderer& renderer, const Grid& wanted, std::string& out);
 
-// Sent once when the program takes the terminal: autowrap off (nothing for
-// the bbs colours, which leave autowrap alone).
+// Sent when the program takes the terminal, and again when it takes it
+// back after a stop: autowrap off (nothing for the bbs colours, which leave
+// autowrap alone); for the VGA palette, the terminal's sixteen colours set
+// to it, each by OSC 4 (ESC ] 4 ; n ; rgb:rr/gg/bb ESC \, n the ANSI
+// number).
 void enterSequence(std::string& out, ColourMode colours = ColourMode::Direct);
-// Sent on the way out: colours and autowrap as a terminal starts, the
+// Sent on the way out: colours and autowrap as a terminal starts (and for
+// the VGA palette the terminal's own sixteen colours back, OSC 104), the
 // cursor at the start of the row below the screen, so that the last screen
 // stays in view with the shell's prompt under it.
 void leaveSequence(std::string& out, ColourMode colours = ColourMode::Direct);

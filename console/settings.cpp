@@ -22,10 +22,12 @@ ColourMode guessColours(const char* colorterm, const char* term) {
 // or not understood.
 bool colourSetting(const char* value, ColourMode& mode) {
   bool direct = is(value, "24bit") || is(value, "truecolor"), palette = is(value, "256"), ansi = is(value, "16");
+  bool vga = is(value, "palette");
   if (direct) mode = ColourMode::Direct;
   if (palette) mode = ColourMode::Palette256;
   if (ansi) mode = ColourMode::Ansi16;
-  return direct || palette || ansi;
+  if (vga) mode = ColourMode::VgaPalette;
+  return direct || palette || ansi || vga;
 }
 
 // A whole number of milliseconds from 0 to 5000, or -1.

@@ -26,7 +26,7 @@ struct SignalReach {
   int wakeWrite = -1;
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
-  char leave[32] = {};
+  char leave[64] = {};  // the longest, the VGA palette's, is 23 bytes
   int leaveLength = 0;
 };
 SignalReach reach;

@@ -50,7 +50,7 @@ struct TerminalSettings {
 };
 
 // The settings from the environment. The program's own variables, named by
-// its prefix (PREFIX_COLOR: 24bit, 256, 16; PREFIX_CHARSET: utf8, cp437;
+// its prefix (PREFIX_COLOR: 24bit, 256, 16, palette; PREFIX_CHARSET: utf8, cp437;
 // PREFIX_ESCDELAY: milliseconds), override what COLORTERM and TERM suggest;
 // a value not understood is ignored. When neither the COLOR variable nor
 // COLORTERM says, the colours guessed from TERM stand until the terminal

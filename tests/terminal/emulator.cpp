@@ -41,6 +41,7 @@ bool sameColour(const VTermColor& got, int pcColour, con::ColourMode mode) {
     case con::ColourMode::Palette256:
       return VTERM_COLOR_IS_INDEXED(&got) && got.indexed.idx == con::nearestPaletteColour(pcColour);
     case con::ColourMode::Ansi16:
+    case con::ColourMode::VgaPalette:  // the palette set is the terminal's business; the numbers are the same
     case con::ColourMode::AnsiBbs:  // bold taken as bright, as a BBS terminal does
       return VTERM_COLOR_IS_INDEXED(&got) && got.indexed.idx == con::ansiColour(pcColour);
   }

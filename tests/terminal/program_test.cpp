@@ -108,6 +108,38 @@ INSTANTIATE_TEST_SUITE_P(
                       TermCase{"dumb_and_told_16_colours", {"TERM=dumb", "QUORVALIS_COLOR=16"}, false}),
     CaseName());
 
+// QUORVALIS_COLOR=palette: the reader sets the terminal's sixteen colours
+// to the VGA card's once, before the first screen, draws in the sixteen,
+// and puts the terminal's own back as it leaves.
+TEST(ProgramOnTerminal, ThePaletteModeSetsTheVgaColoursOnceAndPutsThemBack) {
+  PtySession s({QUORVALIS_PATH, "/0"}, {"TERM=xterm", "COLORTERM", "QUORVALIS_COLOR=palette"}, 25, 80);
+  con::ScriptResult expected = con::runScripted(
+      [] {
+        char name[] = "quorvalis", express[] = "/0";
+        char* argv[] = {name, express, nullptr};
+        runMagazine(2, argv);
+      },
+      {});
+  const con::Grid& pageOne = expected.snapshots.at(0).grid;
+  ASSERT_TRUE(s.waitFor([&] { return s.emulator().differences(pageOne, con::ColourMode::VgaPalette).empty(); }))
+      << s.emulator().differences(pageOne, con::ColourMode::VgaPalette);
+  const std::string set = "\x1b]4;0;rgb:00/00/00\x1b\\", brown = "\x1b]4;3;rgb:aa/55/00\x1b\\",
+                    white = "\x1b]4;15;rgb:ff/ff/ff\x1b\\", back = "\x1b]104\x1b\\";
+  const std::string shown = s.output();
+  EXPECT_EQ(shown.find("\x1b[?7l" + set), 0u) << "the palette set first";
+  EXPECT_NE(shown.find(brown), std::string::npos);
+  EXPECT_LT(shown.find(white), shown.find("\x1b[H")) << "all sixteen before the first screen";
+  EXPECT_EQ(shown.find(set, shown.find(set) + 1), std::string::npos) << "set once";
+  EXPECT_EQ(shown.find(back), std::string::npos) << "put back while running";
+  EXPECT_EQ(shown.find("38;2;"), std::string::npos) << "24-bit colours sent";
+  s.send("I");
+  Ending e = s.waitForEnd();
+  EXPECT_TRUE(e.ended && e.exited && e.status == 0) << e.status << " " << e.signal;
+  std::size_t putBack = s.output().rfind(back);
+  EXPECT_TRUE(putBack != std::string::npos && putBack > s.output().rfind(set)) << "the terminal's own colours put back";
+  EXPECT_TRUE(sameMode(s.mode(), s.modeAtStart()));
+}
+
 // A capture made in a script, with no TERM: keys piped in at once count as
 // typed ahead and are dropped at the cover, and the output shows the cover.
 TEST(ProgramOverPipes, KeysPipedInAtOnceCaptureTheCover) {

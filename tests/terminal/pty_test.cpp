@@ -21,7 +21,10 @@ namespace {
 using con::ColourMode;
 
 const char* colourSetting(ColourMode mode) {
-  return mode == ColourMode::Direct ? "24bit" : mode == ColourMode::Palette256 ? "256" : "16";
+  return mode == ColourMode::Direct       ? "24bit"
+         : mode == ColourMode::Palette256 ? "256"
+         : mode == ColourMode::VgaPalette ? "palette"
+                                          : "16";
 }
 
 // The demo's console, drawn in the test: the same calls, the same grid.
@@ -113,7 +116,8 @@ TEST_P(DemoOnTerminal, ShowsEveryGlyphAndColourThroughKeysAndResizes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DemoOnTerminal,
-                         ::testing::Values(ColourMode::Direct, ColourMode::Palette256, ColourMode::Ansi16),
+                         ::testing::Values(ColourMode::Direct, ColourMode::Palette256, ColourMode::Ansi16,
+                                           ColourMode::VgaPalette),
                          [](const auto& info) { return std::string("colours_") + colourSetting(info.param); });
 
 // --- the colours, asked of the terminal ---------------------------------------
@@ -237,6 +241,93 @@ TEST(TerminalWayOut, CtrlZRestoresThenTakesTheTerminalBackAndRedraws) {
   Ending e = s.waitForEnd();
   EXPECT_TRUE(e.exited && e.status == 0);
   EXPECT_TRUE(sameMode(s.mode(), s.modeAtStart()));
+}
+
+// --- the VGA palette ----------------------------------------------------------
+
+// QUORVALIS_COLOR=palette: the terminal's sixteen colours are set to the
+// VGA card's when the program takes the terminal, by their ANSI numbers,
+// and put back (OSC 104) on every way out.
+const std::string kPaletteSet =
+    "\x1b]4;0;rgb:00/00/00\x1b\\\x1b]4;1;rgb:aa/00/00\x1b\\\x1b]4;2;rgb:00/aa/00\x1b\\\x1b]4;3;rgb:aa/55/00\x1b\\"
+    "\x1b]4;4;rgb:00/00/aa\x1b\\\x1b]4;5;rgb:aa/00/aa\x1b\\\x1b]4;6;rgb:00/aa/aa\x1b\\\x1b]4;7;rgb:aa/aa/aa\x1b\\"
+    "\x1b]4;8;rgb:55/55/55\x1b\\\x1b]4;9;rgb:ff/55/55\x1b\\\x1b]4;10;rgb:55/ff/55\x1b\\\x1b]4;11;rgb:ff/ff/55\x1b\\"
+    "\x1b]4;12;rgb:55/55/ff\x1b\\\x1b]4;13;rgb:ff/55/ff\x1b\\\x1b]4;14;rgb:55/ff/ff\x1b\\\x1b]4;15;rgb:ff/ff/ff\x1b\\";
+const std::string kPaletteBack = "\x1b]104\x1b\\";
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// The terminal's palette at the end of the output: the VGA's set (and how
+// many times), or the terminal's own put back after the last setting.
+::testing::AssertionResult paletteIsBack(const std::string& output, std::size_t timesSet) {
+  std::size_t set = output.rfind(kPaletteSet), back = output.rfind(kPaletteBack);
+  if (occurrences(output, kPaletteSet) != timesSet)
+    return ::testing::AssertionFailure() << "the palette set " << occurrences(output, kPaletteSet) << " times";
+  if (back == std::string::npos || (set != std::string::npos && back < set))
+    return ::testing::AssertionFailure() << "the terminal's palette not put back";
+  return ::testing::AssertionSuccess();
+}
+
+class PaletteWaysOut : public ::testing::TestWithParam<WayOut> {};
+
+TEST_P(PaletteWaysOut, PutTheTerminalsOwnColoursBack) {
+  const WayOut& w = GetParam();
+  PtySession s(demo(), settings(ColourMode::VgaPalette), 30, 80);
+  Mirror m;
+  ASSERT_TRUE(shows(s, m.grid(), ColourMode::VgaPalette));
+  std::size_t set = s.output().find(kPaletteSet);
+  ASSERT_NE(set, std::string::npos) << "the palette is not set";
+  EXPECT_LT(set, s.output().find("\x1b[H")) << "set before the first frame";
+  EXPECT_EQ(s.output().find(kPaletteBack), std::string::npos) << "put back while running";
+  if (!w.keys.empty()) s.send(w.keys);
+  if (w.signal) kill(s.program(), w.signal);
+  Ending e = s.waitForEnd();
+  ASSERT_TRUE(e.ended) << w.name;
+  EXPECT_EQ(e.exited, w.exits) << w.name;
+  EXPECT_TRUE(paletteIsBack(s.output(), 1)) << w.name;
+  EXPECT_TRUE(sameMode(s.mode(), s.modeAtStart())) << w.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, PaletteWaysOut,
+                         ::testing::Values(WayOut{"exit", "q", 0, true}, WayOut{"ctrl_c", "\x03", 0, false},
+                                           WayOut{"ctrl_backslash", "\x1c", 0, false},
+                                           WayOut{"sigterm", "", SIGTERM, false},
+                                           WayOut{"sighup", "", SIGHUP, false}),
+                         CaseName());
+
+// Stopped, the shell gets the terminal's own colours; taken back, the VGA's
+// again, and the screen redrawn in them.
+TEST(PaletteWayOut, CtrlZPutsThePaletteBackAndFgSetsItAgain) {
+  PtySession s(demo(), settings(ColourMode::VgaPalette), 30, 80);
+  Mirror m;
+  ASSERT_TRUE(shows(s, m.grid(), ColourMode::VgaPalette));
+  s.send("\x1a");
+  ASSERT_TRUE(s.waitFor([&] { return s.stopped() && s.emulator().cursorRow() == 26; })) << "not stopped";
+  EXPECT_TRUE(paletteIsBack(s.output(), 1)) << "while stopped";
+  s.emulator().feed("\x1b[0m\x1b[2Jthe shell wrote here");
+  kill(s.program(), SIGCONT);
+  ASSERT_TRUE(shows(s, m.grid(), ColourMode::VgaPalette)) << "redrawn on the way on";
+  EXPECT_EQ(occurrences(s.output(), kPaletteSet), 2u) << "set again";
+  EXPECT_GT(s.output().rfind(kPaletteSet), s.output().rfind(kPaletteBack)) << "set again after it was put back";
+  s.send("q");
+  Ending e = s.waitForEnd();
+  EXPECT_TRUE(e.exited && e.status == 0);
+  EXPECT_TRUE(paletteIsBack(s.output(), 2)) << "at the end";
+}
+
+// Over pipes the same bytes go out: set first, put back last.
+TEST(PaletteWayOut, EndOfInputOverPipesPutsItBack) {
+  PipeRun run = runOverPipes(demo(), {"QUORVALIS_COLOR=palette"}, "n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output.find("\x1b[?7l" + kPaletteSet), 0u) << "the palette set as the terminal is taken";
+  EXPECT_TRUE(paletteIsBack(run.output, 1));
+  const std::string leave = "\x1b[0m\x1b[?7h" + kPaletteBack + "\x1b[25H\r\n";
+  ASSERT_GE(run.output.size(), leave.size());
+  EXPECT_EQ(run.output.substr(run.output.size() - leave.size()), leave) << "ends with the way-out sequence";
 }
 
 // --- not a terminal --------------------------------------------------------

@@ -35,6 +35,7 @@ TEST(TerminalSettings, ColourModeFromTheTerminalAndTheSetting) {
       {{{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}, {"QUORVALIS_COLOR", "16"}}, con::ColourMode::Ansi16},
       {{{"TERM", "vt220"}, {"QUORVALIS_COLOR", "256"}}, con::ColourMode::Palette256},
       {{{"TERM", "vt220"}, {"QUORVALIS_COLOR", "24bit"}}, con::ColourMode::Direct},
+      {{{"TERM", "xterm"}, {"COLORTERM", "truecolor"}, {"QUORVALIS_COLOR", "palette"}}, con::ColourMode::VgaPalette},
       {{{"TERM", "xterm-256color"}, {"QUORVALIS_COLOR", "lots"}}, con::ColourMode::Palette256},
   };
   for (const Case& c : cases) EXPECT_EQ(settingsFor(c.env).render.colours, c.mode);
@@ -50,6 +51,7 @@ TEST(TerminalSettings, TheTerminalIsAskedWhenNothingSaysWhichColours) {
       {{{"TERM", "xterm-256color"}, {"COLORTERM", "gnome"}}, true},
       {{{"TERM", "xterm"}, {"COLORTERM", "truecolor"}}, false},
       {{{"TERM", "xterm"}, {"QUORVALIS_COLOR", "16"}}, false},
+      {{{"TERM", "xterm"}, {"QUORVALIS_COLOR", "palette"}}, false},
       {{{"TERM", "xterm"}, {"QUORVALIS_COLOR", "lots"}}, true},
       {{{"TERM", "linux"}}, false},
       {{{"TERM", "screen"}, {"STY", "123.pts-0"}}, false},
