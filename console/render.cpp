@@ -247,11 +247,11 @@ void markChanged(const Cell* shown, const Cell* wanted, uint8_t* changed) {
 #endif
 }
 
-// The index of the lowest byte that is not zero, in memory order.
-int firstSetByte(uint64_t bytes) {
-  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte in memory is the lowest");
-  return __builtin_ctzll(bytes) / 8;
-}
+// The index of the first and of the last byte that is not zero, in memory
+// order (of bytes not all zero).
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte in memory is the lowest");
+int firstSetByte(uint64_t bytes) { return __builtin_ctzll(bytes) / 8; }
+int lastSetByte(uint64_t bytes) { return 7 - __builtin_clzll(bytes) / 8; }
 
 struct RowPass {
   Renderer& r;
@@ -268,6 +268,17 @@ struct RowPass {
       markChanged(r.shown.cells[row - 1], wanted.cells[row - 1], changedCells);
   }
   bool changed(int column) const { return changedCells[column - 1] != 0; }
+  // The last changed cell of from + 1 to to, or from when none is; eight
+  // marks at a time, then one by one.
+  int lastChanged(int from, int to) const {
+    for (; to - 8 >= from; to -= 8) {
+      uint64_t marks;
+      std::memcpy(&marks, changedCells + to - 8, sizeof marks);
+      if (marks != 0) return to - 7 + lastSetByte(marks);
+    }
+    while (to > from && !changed(to)) --to;
+    return to;
+  }
   // Eight marks at a time, then one by one.
   int nextChanged(int from) const {
     for (; from + 7 <= kColumns; from += 8) {
@@ -346,8 +357,7 @@ int erasableBlanks(const RowPass& p, int column) {
       if (((cell ^ pattern) & bits) != 0) break;
     }
   }
-  int end = c - 1;  // the last changed cell of the run
-  while (end > column && !p.changed(end)) --end;
+  int end = p.lastChanged(column, c - 1);  // the last changed cell of the run
   if (pcAnsiOnly(r)) return c > kColumns && end - column + 1 >= 3 ? kColumns : 0;
   int count = end - column + 1;
   if (count < 4) return 0;
@@ -409,15 +419,43 @@ void putGap(RowPass& p, int from, int to, Bytes& out) {
   s.column = to;
 }
 
-// Of the eight cells from column on (not the row's last eight), the first
-// ones that a run writes as they are: changed, printable ASCII in the pen's
-// colours where they show, and no blank followed by another, which might
-// be erased. Their glyphs are put at once (eight bytes, of which as many
-// count as there are such cells); gives how many.
+// For the eight cells of a block, which are changed (bit i for the i-th):
+// the unchanged ones whose gap of unchanged cells ends at a changed one in
+// the block and is at most three long. Such a gap of plain glyphs is always
+// bridged (see gapBridges: three bytes, and a move takes four or more).
+struct ShortGapTable {
+  uint8_t bridged[256] = {};
+  constexpr ShortGapTable() {
+    for (int changed = 0; changed < 256; ++changed) {
+      for (int i = 0; i < 8; ++i) {
+        if (changed & (1 << i)) continue;
+        int start = i, end = i;
+        while (start > 0 && !(changed & (1 << (start - 1)))) --start;
+        while (end < 8 && !(changed & (1 << end))) ++end;
+        if (start > 0 && end < 8 && end - start <= 3)
+          bridged[changed] = static_cast<uint8_t>(bridged[changed] | (1 << i));
+      }
+    }
+  }
+};
+constexpr ShortGapTable kShortGaps;
+
+// Of the eight cells from column on (not the row's last eight; the first of
+// them changed), the first ones that a run writes as they are: printable
+// ASCII in the pen's colours where they show, each changed and no blank
+// followed by another (which might be erased), or unchanged in a short gap
+// that is bridged. Their glyphs are put at once (eight bytes, of which as
+// many count as there are such cells); gives how many.
 int putPlainGlyphs(const Cell* wanted, const uint8_t* changed, int column, int pen, char* at) {
 #if defined(__SSE2__)
   const __m128i glyphBytes = _mm_set1_epi16(0x00FF), space = _mm_set1_epi16(' '), zero = _mm_setzero_si128();
-  __m128i marks = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(changed + column - 1));
+  __m128i marks = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(changed + column - 1)), zero);
+  __m128i isChanged = _mm_cmpgt_epi16(marks, zero);
+  int changedBits = _mm_movemask_epi8(_mm_packs_epi16(isChanged, zero));
+  int bridgedBits = kShortGaps.bridged[changedBits];
+  // The bridged gaps' cells as lanes: each bit to its own lane.
+  const __m128i laneBits = _mm_set_epi16(128, 64, 32, 16, 8, 4, 2, 1);
+  __m128i inGap = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(bridgedBits)), laneBits), laneBits);
   __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wanted + column - 1));
   __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wanted + column));
   __m128i glyphs = _mm_and_si128(cells, glyphBytes);
@@ -431,9 +469,8 @@ int putPlainGlyphs(const Cell* wanted, const uint8_t* changed, int column, int p
   __m128i penSuits = _mm_cmpeq_epi16(_mm_and_si128(_mm_xor_si128(cells, penBits), parts), zero);
   __m128i nextGlyphs = _mm_and_si128(next, glyphBytes);
   __m128i nextBlank = _mm_or_si128(_mm_cmpeq_epi16(nextGlyphs, space), _mm_cmpeq_epi16(nextGlyphs, zero));
-  __m128i isChanged = _mm_cmpgt_epi16(_mm_unpacklo_epi8(marks, zero), zero);
-  __m128i good = _mm_andnot_si128(_mm_and_si128(blank, nextBlank),
-                                  _mm_and_si128(_mm_and_si128(printable, penSuits), isChanged));
+  __m128i written = _mm_or_si128(_mm_andnot_si128(_mm_and_si128(blank, nextBlank), isChanged), inGap);
+  __m128i good = _mm_and_si128(_mm_and_si128(printable, penSuits), written);
   unsigned bad = ~static_cast<unsigned>(_mm_movemask_epi8(good)) & 0xFFFF;
   int count = bad == 0 ? 8 : __builtin_ctz(bad) / 2;
   _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(glyphs, glyphs));
