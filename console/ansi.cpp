@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -27,45 +26,36 @@ void lineDown(Grid& g) {
 bool endsGlyphs(unsigned char byte) { return byte == kEsc || byte == '\r' || byte == '\n'; }
 
 #if defined(__SSE2__)
-// Cells for the first count (fewer than 16) of the sixteen glyphs loaded
-// from bytes: a few wide stores that may overlap, writing the same cells
-// twice, rather than one store a cell.
-void storeSomeGlyphs(Cell* cell, __m128i glyphs, __m128i colours, const unsigned char* bytes, std::size_t count) {
-  if (count >= 8) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(cell), _mm_unpacklo_epi8(glyphs, colours));
-    __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + count - 8));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + count - 8), _mm_unpacklo_epi8(last, colours));
-  } else if (count >= 4) {
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(cell), _mm_unpacklo_epi8(glyphs, colours));
-    int32_t four;
-    std::memcpy(&four, bytes + count - 4, sizeof four);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(cell + count - 4), _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), colours));
-  } else if (count >= 2) {
-    int16_t two[2];
-    std::memcpy(&two[0], bytes, 2);
-    std::memcpy(&two[1], bytes + count - 2, 2);
-    int32_t first = _mm_cvtsi128_si32(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<uint16_t>(two[0])), colours));
-    int32_t last = _mm_cvtsi128_si32(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<uint16_t>(two[1])), colours));
-    std::memcpy(static_cast<void*>(cell), &first, sizeof first);
-    std::memcpy(static_cast<void*>(cell + count - 2), &last, sizeof last);
-  } else if (count == 1) {
-    cell[0] = Cell{bytes[0], static_cast<uint8_t>(_mm_cvtsi128_si32(colours))};
-  }
+// Cells for the first count (fewer than 16) of the sixteen glyphs loaded:
+// the sixteen cells there read, the first count of them replaced and all
+// written back, the rest as they were: two wide stores, with no branch on
+// how many (which differs from run to run).
+void blendGlyphs(Cell* cell, __m128i glyphs, __m128i colours, std::size_t count) {
+  const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  __m128i take = _mm_cmplt_epi8(lanes, _mm_set1_epi8(static_cast<char>(count)));
+  __m128i takeLow = _mm_unpacklo_epi8(take, take), takeHigh = _mm_unpackhi_epi8(take, take);
+  __m128i* low = reinterpret_cast<__m128i*>(cell);
+  __m128i* high = reinterpret_cast<__m128i*>(cell + 8);
+  __m128i wasLow = _mm_loadu_si128(low), wasHigh = _mm_loadu_si128(high);
+  _mm_storeu_si128(low, _mm_or_si128(_mm_and_si128(takeLow, _mm_unpacklo_epi8(glyphs, colours)),
+                                     _mm_andnot_si128(takeLow, wasLow)));
+  _mm_storeu_si128(high, _mm_or_si128(_mm_and_si128(takeHigh, _mm_unpackhi_epi8(glyphs, colours)),
+                                      _mm_andnot_si128(takeHigh, wasHigh)));
 }
 #endif
 
 // Cells for the glyphs from bytes[at] up to the first byte that is no
-// glyph, at most up to end (length ends the bytes); gives where they
-// stopped. Sixteen at a time where the processor has the instructions for
-// it: art is mostly long runs.
-std::size_t storeGlyphs(Cell* cell, uint8_t attribute, const unsigned char* bytes, std::size_t at, std::size_t end,
-                        std::size_t length) {
+// glyph, at most up to end (length ends the bytes, room the grid's cells
+// from the first); gives where they stopped. Sixteen at a time where the
+// processor has the instructions for it: art is mostly long runs.
+std::size_t storeGlyphs(Cell* cell, std::size_t room, uint8_t attribute, const unsigned char* bytes, std::size_t at,
+                        std::size_t end, std::size_t length) {
   std::size_t k = at;
 #if defined(__SSE2__)
   static_assert(sizeof(Cell) == 2 && offsetof(Cell, glyph) == 0, "a cell is its glyph, then its attribute");
   const __m128i esc = _mm_set1_epi8(kEsc), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
   const __m128i colours = _mm_set1_epi8(static_cast<char>(attribute));
-  while (k + 16 <= length) {
+  for (; k + 16 <= length && room >= 16; room -= 16) {
     __m128i glyphs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
     __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(glyphs, esc), _mm_cmpeq_epi8(glyphs, cr)),
                                  _mm_cmpeq_epi8(glyphs, lf));
@@ -73,7 +63,7 @@ std::size_t storeGlyphs(Cell* cell, uint8_t attribute, const unsigned char* byte
     std::size_t count = mask != 0 ? static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask))) : 16;
     if (count > end - k) count = end - k;
     if (count < 16) {
-      storeSomeGlyphs(cell, glyphs, colours, bytes + k, count);
+      blendGlyphs(cell, glyphs, colours, count);
       return k + count;
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(cell), _mm_unpacklo_epi8(glyphs, colours));
@@ -91,7 +81,9 @@ std::size_t storeGlyphs(Cell* cell, uint8_t attribute, const unsigned char* byte
 // drawn in one pass (the common case of art); returns the index after them.
 std::size_t putGlyphRun(Grid& g, const unsigned char* bytes, std::size_t at, std::size_t length) {
   std::size_t room = static_cast<std::size_t>(kColumns - g.column + 1);
-  std::size_t end = storeGlyphs(&g.at(g.row, g.column), g.attribute, bytes, at, std::min(length, at + room), length);
+  std::size_t cellsLeft = static_cast<std::size_t>((kRows - g.row) * kColumns) + room;
+  std::size_t end =
+      storeGlyphs(&g.at(g.row, g.column), cellsLeft, g.attribute, bytes, at, std::min(length, at + room), length);
   g.column += static_cast<int>(end - at);
   if (g.column > kColumns) {
     g.column = 1;
@@ -130,10 +122,11 @@ void restorePosition(Grid& g, const AnsiParser&) { g.row = g.savedRow, g.column 
 // background; any other value nothing.
 struct AttributeTable {
   static constexpr int kValues = 48;
-  uint8_t keep[kValues] = {};
-  uint8_t set[kValues] = {};
+  static constexpr int kNothing = kValues;  // an entry that changes nothing
+  uint8_t keep[kValues + 1] = {};
+  uint8_t set[kValues + 1] = {};
   constexpr AttributeTable() {
-    for (int v = 0; v < kValues; ++v) keep[v] = 0xFF;
+    for (int v = 0; v <= kValues; ++v) keep[v] = 0xFF;
     keep[0] = 0, set[0] = kLightGrayOnBlack;
     set[1] = 0x08;
     set[5] = 0x80;
@@ -146,14 +139,18 @@ struct AttributeTable {
 };
 constexpr AttributeTable kAttributes;
 
-void applyAttribute(uint8_t& a, int value) {
-  if (value < 0) value = 0;
-  if (value >= AttributeTable::kValues) return;
-  a = static_cast<uint8_t>((a & kAttributes.keep[value]) | kAttributes.set[value]);
+// One value applied: a value below 0 (none) is 0, one past the table does
+// nothing; chosen, not branched on.
+uint8_t applied(uint8_t a, int value) {
+  int index = value < 0 ? 0 : value;
+  index = index < AttributeTable::kValues ? index : AttributeTable::kNothing;
+  return static_cast<uint8_t>((a & kAttributes.keep[index]) | kAttributes.set[index]);
 }
 
 void selectRendition(Grid& g, const AnsiParser& p) {
-  for (int i = 0; i < p.count; ++i) applyAttribute(g.attribute, p.parameters[i]);
+  uint8_t a = g.attribute;
+  for (int i = 0; i < p.count; ++i) a = applied(a, p.parameters[i]);
+  g.attribute = a;
 }
 
 using Handler = void (*)(Grid&, const AnsiParser&);
