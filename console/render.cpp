@@ -279,15 +279,19 @@ struct RowPass {
     while (to > from && !changed(to)) --to;
     return to;
   }
-  // Eight marks at a time, then one by one.
+  // Eight marks at a time; the row's last eight, read whole, the ones
+  // before from shifted out.
   int nextChanged(int from) const {
     for (; from + 7 <= kColumns; from += 8) {
       uint64_t marks;
       std::memcpy(&marks, changedCells + from - 1, sizeof marks);
       if (marks != 0) return from + firstSetByte(marks);
     }
-    while (from <= kColumns && !changed(from)) ++from;
-    return from;
+    if (from > kColumns) return from;
+    uint64_t last;
+    std::memcpy(&last, changedCells + kColumns - 8, sizeof last);
+    last >>= 8 * (from - (kColumns - 7));
+    return last != 0 ? from + firstSetByte(last) : kColumns + 1;
   }
 };
 
@@ -472,7 +476,7 @@ int putPlainGlyphs(const Cell* wanted, const uint8_t* changed, int column, int p
   __m128i written = _mm_or_si128(_mm_andnot_si128(_mm_and_si128(blank, nextBlank), isChanged), inGap);
   __m128i good = _mm_and_si128(_mm_and_si128(printable, penSuits), written);
   unsigned bad = ~static_cast<unsigned>(_mm_movemask_epi8(good)) & 0xFFFF;
-  int count = bad == 0 ? 8 : __builtin_ctz(bad) / 2;
+  int count = __builtin_ctz(bad | 0x10000) / 2;  // 8 when all are
   _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(glyphs, glyphs));
   return count;
 #else
