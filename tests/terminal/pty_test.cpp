@@ -182,6 +182,13 @@ struct WayOut {
   bool exits;        // ends by exit (status 0) rather than by the signal
 };
 
+// Every way out: the program's own, the terminal's Ctrl-C and Ctrl-\, and
+// the signals that end it.
+const WayOut kWaysOut[] = {
+    {"exit", "q", 0, true},          {"ctrl_c", "\x03", 0, false}, {"ctrl_backslash", "\x1c", 0, false},
+    {"sigterm", "", SIGTERM, false}, {"sighup", "", SIGHUP, false},
+};
+
 class WaysOut : public ::testing::TestWithParam<WayOut> {};
 
 TEST_P(WaysOut, LeaveTheTerminalAsItWasWithTheLastScreenShown) {
@@ -205,10 +212,7 @@ TEST_P(WaysOut, LeaveTheTerminalAsItWasWithTheLastScreenShown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal, WaysOut,
-                         ::testing::Values(WayOut{"exit", "q", 0, true}, WayOut{"ctrl_c", "\x03", 0, false},
-                                           WayOut{"ctrl_backslash", "\x1c", 0, false},
-                                           WayOut{"sigterm", "", SIGTERM, false},
-                                           WayOut{"sighup", "", SIGHUP, false}),
+                         ::testing::ValuesIn(kWaysOut),
                          CaseName());
 
 TEST(TerminalWayOut, HangUpEndsAtOnce) {
@@ -293,10 +297,7 @@ TEST_P(PaletteWaysOut, PutTheTerminalsOwnColoursBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal, PaletteWaysOut,
-                         ::testing::Values(WayOut{"exit", "q", 0, true}, WayOut{"ctrl_c", "\x03", 0, false},
-                                           WayOut{"ctrl_backslash", "\x1c", 0, false},
-                                           WayOut{"sigterm", "", SIGTERM, false},
-                                           WayOut{"sighup", "", SIGHUP, false}),
+                         ::testing::ValuesIn(kWaysOut),
                          CaseName());
 
 // Stopped, the shell gets the terminal's own colours; taken back, the VGA's
