@@ -2,6 +2,7 @@
 
 #include "console/ansi.h"
 #include "console/sequence.h"
+#include "pictures/contents.h"
 
 namespace pictures {
 namespace {
@@ -14,18 +15,22 @@ Screen itemScreen(const Section& section, char key) {
 
 std::string noticePage(const char* name, int page) { return std::string(name) + ", page " + std::to_string(page); }
 
-// A section's single screens, by key, with their files and titles.
+// A section's single screens, by key, with their files.
 struct KeyedArt {
   char key;
   const char* file;
-  const char* title;
 };
 
+// Each with the title the contents give its item (titleKeys, then its key),
+// after the prefix.
 template <std::size_t N>
 void addScreens(std::vector<ArtScreen>& art, const Section& section, const KeyedArt (&items)[N],
-                const std::string& titlePrefix, const std::string& shotPrefix) {
-  for (const KeyedArt& item : items)
-    art.push_back({itemScreen(section, item.key), item.file, titlePrefix + item.title, shotPrefix + item.key});
+                const std::string& titleKeys, const std::string& titlePrefix, const std::string& shotPrefix) {
+  for (const KeyedArt& item : items) {
+    const char* title = itemTitle(titleKeys + item.key);
+    art.push_back({itemScreen(section, item.key), item.file, titlePrefix + (title ? title : "(untitled)"),
+                   shotPrefix + item.key});
+  }
 }
 
 }  // namespace
@@ -46,22 +51,17 @@ std::vector<ArtScreen> issueArt() {
                    noticePage("Announcements", p), "A-page-" + std::to_string(p)});
   art.push_back({fillers.menu, "MENU-FIL.ANS", "Fillers menu", "F-menu"});
   art.push_back({theGallery.menu, "MENU-GAL.ANS", "The Gallery menu", "F-A-menu"});
-  const KeyedArt gallery[] = {{'A', "LIGHTHSE.ANS", "Lighthouse at Dusk"},
-                              {'B', "OLDMILL.ANS", "The Old Mill"},
-                              {'C', "SHOWERS.ANS", "April Showers"},
-                              {'D', "SKYWARD.ANS", "Skyward"},
-                              {'E', "NITETRAN.ANS", "Night Train"}};
-  addScreens(art, theGallery, gallery, "", "F-A-");
+  const KeyedArt gallery[] = {
+      {'A', "LIGHTHSE.ANS"}, {'B', "OLDMILL.ANS"}, {'C', "SHOWERS.ANS"}, {'D', "SKYWARD.ANS"}, {'E', "NITETRAN.ANS"}};
+  addScreens(art, theGallery, gallery, "FA", "", "F-A-");
   art.push_back({ramblinOnTheKeyboard.menu, "MENU-RAM.ANS", "Ramblin' on the Keyboard menu", "R-menu"});
   art.push_back({humorAndFun.menu, "MENU-HUM.ANS", "Humor and Fun menu", "H-menu"});
   art.push_back({softwareReviews.menu, "MENU-SR.ANS", "Software Reviews menu", "S-menu"});
   art.push_back({bbsNewsStandAds.menu, "MENU-ADS.ANS", "BBS NewsStand Ads menu", "B-menu"});
-  const KeyedArt ads[] = {{'A', "AD-CROWS.ANS", "The Crow's Nest"},  {'B', "AD-FOUND.ANS", "Midnight Foundry"},
-                          {'C', "AD-PINE.ANS", "Pinecone Junction"}, {'D', "AD-STATC.ANS", "The Static Cling"},
-                          {'E', "AD-HARBR.ANS", "Harbor Lights"},    {'F', "AD-COBLT.ANS", "Cobalt Canyon"},
-                          {'G', "AD-READ.ANS", "The Reading Room"},  {'H', "AD-THUND.ANS", "Thunder Road Exchange"},
-                          {'J', "AD-JUNIP.ANS", "Juniper Hollow"},   {'K', "AD-KILOW.ANS", "Kilowatt Kitchen"}};
-  addScreens(art, bbsNewsStandAds, ads, "Ad: ", "B-");
+  const KeyedArt ads[] = {{'A', "AD-CROWS.ANS"}, {'B', "AD-FOUND.ANS"}, {'C', "AD-PINE.ANS"}, {'D', "AD-STATC.ANS"},
+                          {'E', "AD-HARBR.ANS"}, {'F', "AD-COBLT.ANS"}, {'G', "AD-READ.ANS"}, {'H', "AD-THUND.ANS"},
+                          {'J', "AD-JUNIP.ANS"}, {'K', "AD-KILOW.ANS"}};
+  addScreens(art, bbsNewsStandAds, ads, "B", "Ad: ", "B-");
   art.push_back({weeklyGuestColumns.menu, "MENU-WGC.ANS", "Weekly Guest Columns menu", "W-menu"});
   art.push_back({closingPoemScreen, "LASTCALL.ANS", "Last Caller Tonight", "closing-poem"});
   art.push_back({closingBannerScreen, "NEXTMNTH.ANS", "See You Next Month", "closing-banner"});
