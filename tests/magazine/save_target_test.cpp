@@ -103,13 +103,4 @@ TEST_F(WorkingDirectoryTarget, TakingBackAPartialFileTouchesOnlyTheFileThatWasOp
   EXPECT_FALSE(target.takeBack("/dev/null"));
 }
 
-// The save dialog gives the target the name in the file system's encoding.
-class SaveDialogNames : public InTempDir {};
-
-TEST_F(SaveDialogNames, NamesTypedInCodePage437AreCreatedInUtf8) {
-  runLoop([] { viewArticle(threePageArticle); }, {extended(KEY_F2), "caf\x82 \x9c.txt\r"});  // é and £ as the PC types them
-  std::ifstream created("caf\xc3\xa9 \xc2\xa3.txt");
-  EXPECT_TRUE(created.good());
-}
-
 }  // namespace

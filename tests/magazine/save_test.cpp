@@ -105,7 +105,8 @@ TEST_F(SaveDialog, TheNameIsWhatTheKeysLeaveAndTheBoxShowsExactlyThat) {
       {"Backspace across the wrap, twice", std::string(36, 'x') + "\b\b\b\r", 0, std::string(33, 'x'), ""},
       {"a zero byte at the end of the row", std::string(34, 'x') + std::string(1, '\0') + "\r", 0,
        std::string(34, 'x'), ""},
-      {"a name typed in code page 437", "caf\x82\r", 0, "caf\x82", "caf\xc3\xa9"},
+      {"a name typed in code page 437 (e acute, a space, the pound sign)", "caf\x82 \x9c\r", 0, "caf\x82 \x9c",
+       "caf\xc3\xa9 \xc2\xa3"},
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.what);
