@@ -18,7 +18,7 @@
 #include "common/common.h"
 #include "console/scripted.h"
 #include "content/catalogue.h"
-#include "shell/entry.h"
+#include "tests/magazine/magazine_test.h"
 #include "tests/pictures/picture_check.h"
 #include "tests/support/case_name.h"
 #include "tests/support/child.h"
@@ -27,13 +27,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using qvtest::slurp;
 
 struct Ran {
   int status = -1;
@@ -102,13 +96,7 @@ con::Grid readerGrid(const std::string& keys) {
     else if (key == "F2") batches.push_back(std::string(1, '\0') + "<");
     else batches.push_back(key);
   }
-  con::ScriptResult result = con::runScripted(
-      [] {
-        char name[] = "quorvalis";
-        char* argv[] = {name, nullptr};
-        runMagazine(1, argv);
-      },
-      batches);
+  con::ScriptResult result = qvtest::runProgram({}, batches);
   EXPECT_TRUE(result.keysRanOut) << keys;
   return result.snapshots.back().grid;
 }

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "console/scripted.h"
-#include "shell/entry.h"
-#include "tests/terminal/pty_session.h"
+#include "tests/magazine/magazine_test.h"
 #include "tests/support/case_name.h"
+#include "tests/terminal/pty_session.h"
 
 namespace {
 
@@ -28,13 +28,7 @@ TEST(ProgramOnTerminal, ShowsWhatTheScriptedConsoleShowsAtEveryKey) {
   };
   std::vector<std::string> batches;
   for (const Step& s : steps) batches.push_back(s.pcKeys);
-  con::ScriptResult expected = con::runScripted(
-      [] {
-        char name[] = "quorvalis";
-        char* argv[] = {name, nullptr};
-        runMagazine(1, argv);
-      },
-      batches);
+  con::ScriptResult expected = qvtest::runProgram({}, batches);
   ASSERT_TRUE(expected.exited);
   ASSERT_EQ(expected.snapshots.size(), steps.size() + 1);
 
@@ -53,16 +47,7 @@ TEST(ProgramOnTerminal, ShowsWhatTheScriptedConsoleShowsAtEveryKey) {
 }
 
 // The cover, as the program shows it at its first wait.
-con::Grid cover() {
-  con::ScriptResult run = con::runScripted(
-      [] {
-        char name[] = "quorvalis";
-        char* argv[] = {name, nullptr};
-        runMagazine(1, argv);
-      },
-      {});
-  return run.snapshots.at(0).grid;
-}
+con::Grid cover() { return qvtest::runProgram({}, {}).snapshots.at(0).grid; }
 
 // A terminal that says it shows no colour (TERM=dumb, or no TERM at all):
 // one line on standard error (here the terminal), status 1, the terminal
@@ -113,13 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 // and puts the terminal's own back as it leaves.
 TEST(ProgramOnTerminal, ThePaletteModeSetsTheVgaColoursOnceAndPutsThemBack) {
   PtySession s({QUORVALIS_PATH, "/0"}, {"TERM=xterm", "COLORTERM", "QUORVALIS_COLOR=palette"}, 25, 80);
-  con::ScriptResult expected = con::runScripted(
-      [] {
-        char name[] = "quorvalis", express[] = "/0";
-        char* argv[] = {name, express, nullptr};
-        runMagazine(2, argv);
-      },
-      {});
+  con::ScriptResult expected = qvtest::runProgram({"/0"}, {});
   const con::Grid& pageOne = expected.snapshots.at(0).grid;
   ASSERT_TRUE(s.waitFor([&] { return s.emulator().differences(pageOne, con::ColourMode::VgaPalette).empty(); }))
       << s.emulator().differences(pageOne, con::ColourMode::VgaPalette);
