@@ -231,8 +231,7 @@ void TerminalBackend::takeReportedSize() {
   int columns = columns_, rows = rows_;
   querySize();
   if (columns == columns_ && rows == rows_) return;
-  invalidate(renderer_);
-  messageShown_ = false;
+  drawWholeNext();
 }
 
 // Keys typed while only the message shows are dropped, but Ctrl-C, which
@@ -243,6 +242,13 @@ void TerminalBackend::dropUnseenKeys() {
   keys_.clear();
   next_ = 0;
   if (leave) finish(0);
+}
+
+// The terminal may show anything: the next frame is drawn whole, or the
+// message is shown again while it is too small.
+void TerminalBackend::drawWholeNext() {
+  invalidate(renderer_);
+  messageShown_ = false;
 }
 
 // After a resize or a stop the terminal may show anything: take it again
@@ -261,8 +267,7 @@ void TerminalBackend::handleSignals() {
   }
   if (retake || resized) {
     querySize();
-    invalidate(renderer_);
-    messageShown_ = false;
+    drawWholeNext();
   }
 }
 
@@ -352,8 +357,7 @@ void TerminalBackend::decodeInput(const std::string& data) {
   if (endOfInput_) decodeKeyEnd(decoder_, keys_);
   if (decoder_.redrawAsked) {
     decoder_.redrawAsked = false;
-    invalidate(renderer_);
-    messageShown_ = false;
+    drawWholeNext();
   }
 }
 
@@ -501,8 +505,7 @@ void TerminalBackend::fileWritten(int fd) {
   bool isOutput = fstat(fd, &file) == 0 && fstat(outFd_, &out) == 0 && file.st_dev == out.st_dev &&
                   file.st_ino == out.st_ino;
   if (isOutput || isatty(fd)) {
-    invalidate(renderer_);
-    messageShown_ = false;
+    drawWholeNext();
     overwritten_ = true;
   }
 }

@@ -120,6 +120,7 @@ class TerminalBackend : public Backend {
 
  private:
   void handleSignals();
+  void drawWholeNext();
   std::string awaitAnswer(const std::string& question, bool (*complete)(const std::string& reply), int timeoutMs,
                           bool keepKeys);
   void askColours();
